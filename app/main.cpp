@@ -2,7 +2,7 @@
 #include <cfenv>
 #include <clocale>
 
-#include "platform/posix_platform.h"
+#include "platform/platform.h"
 #include "quiz/quiz.h"
 
 int main() {
@@ -13,7 +13,6 @@ int main() {
     // the user's cannot be loaded. No other thread runs yet.
     (void)std::setlocale(LC_CTYPE, "");  // NOLINT(concurrency-mt-unsafe)
 
-    static platform::PosixPlatform posix;
-    platform::setPlatform(&posix);
+    platform::setPlatform(&platform::nativePlatform());
     runQuiz();
 }

@@ -7,7 +7,7 @@
 
 #include "console/console_state.h"
 #include "console/keys.h"
-#include "platform/memory_console.h"
+#include "platform/testing/memory_console.h"
 
 namespace {
 

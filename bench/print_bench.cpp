@@ -5,7 +5,7 @@
 
 #include "bench/round_text.h"
 #include "console/console_state.h"
-#include "platform/memory_console.h"
+#include "platform/testing/memory_console.h"
 
 static void BM_ConsoleWriteMemory(benchmark::State& state) {
     const RoundText round = roundText();

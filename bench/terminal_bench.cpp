@@ -17,7 +17,7 @@
 
 #include "bench/round_text.h"
 #include "console/console_state.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 namespace {
 

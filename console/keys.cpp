@@ -13,25 +13,25 @@ namespace {
 
 using platform::KeyEvent;
 
-constexpr uint32_t ALT_BITS = platform::LEFT_ALT_PRESSED | platform::RIGHT_ALT_PRESSED;
-constexpr uint32_t CTRL_BITS = platform::LEFT_CTRL_PRESSED | platform::RIGHT_CTRL_PRESSED;
+constexpr uint32_t ALT_BITS = platform::key_state::LeftAlt | platform::key_state::RightAlt;
+constexpr uint32_t CTRL_BITS = platform::key_state::LeftCtrl | platform::key_state::RightCtrl;
 
 // What a close, log-off or shut-down request becomes.
 constexpr KeyCode ALT_F4_KEY = extendedKey(107);
-constexpr std::array<uint32_t, 3> CLOSE_EVENTS{platform::CTRL_CLOSE_EVENT, platform::CTRL_LOGOFF_EVENT,
-                                               platform::CTRL_SHUTDOWN_EVENT};
+constexpr std::array<uint32_t, 3> CLOSE_EVENTS{platform::control_event::Close, platform::control_event::Logoff,
+                                               platform::control_event::Shutdown};
 
 uint32_t nextSlot(uint32_t index) { return (index + 1) % KEY_BUFFER_SLOTS; }
 
 KeyColumn modifierColumn(uint32_t state) {
     if (state & ALT_BITS) return ALT_COLUMN;
     if (state & CTRL_BITS) return CTRL_COLUMN;
-    if (state & platform::SHIFT_PRESSED) return SHIFT_COLUMN;
+    if (state & platform::key_state::Shift) return SHIFT_COLUMN;
     return NORMAL_COLUMN;
 }
 
 bool altAlone(uint32_t state) {
-    return (state & ALT_BITS) != 0 && (state & (CTRL_BITS | platform::SHIFT_PRESSED)) == 0;
+    return (state & ALT_BITS) != 0 && (state & (CTRL_BITS | platform::key_state::Shift)) == 0;
 }
 
 bool isKeypadDigit(uint16_t virtualKey) {
@@ -133,7 +133,8 @@ void translateKeyEvent(const KeyEvent& event) {
 KeyCode lookupKeyCode(const KeyEvent& event) {
     const uint8_t ch = event.character;
     const KeyColumn column = modifierColumn(event.controlState);
-    if ((event.controlState & platform::ENHANCED_KEY) && ch == 0) return lookupEnhancedKey(event.scanCode, column);
+    const bool enhanced = (event.controlState & platform::key_state::Enhanced) != 0;
+    if (enhanced && ch == 0) return lookupEnhancedKey(event.scanCode, column);
     if (event.scanCode >= SCAN_CODE_ROWS) return characterOrNone(ch);
     // With no modifier, a key that carries a character gives that character.
     const uint8_t candidate = (column != NORMAL_COLUMN || ch == 0) ? ScanCodeTable[event.scanCode][column] : 0;

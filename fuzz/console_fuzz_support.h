@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/memory_console.h"
+#include "platform/testing/memory_console.h"
 
 namespace fuzz {
 

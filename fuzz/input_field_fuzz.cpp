@@ -10,7 +10,7 @@
 
 #include "console/console_state.h"
 #include "console/input_field.h"
-#include "platform/memory_console.h"
+#include "platform/testing/memory_console.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "console/key_tables.h"
 #include "console/keys.h"
 #include "fuzz/table_keys.h"
-#include "platform/memory_console.h"
+#include "platform/testing/memory_console.h"
 
 namespace {
 
@@ -95,8 +95,8 @@ void keyEvent(Reader& in, uint8_t op, platform::MemoryConsole& console, Expected
 // Close, log-off and shut-down become Alt+F4; every other control event is declined.
 void controlEvent(Reader& in, Expected& expected) {
     const uint32_t type = in.dword();
-    const bool close = type == platform::CTRL_CLOSE_EVENT || type == platform::CTRL_LOGOFF_EVENT ||
-                       type == platform::CTRL_SHUTDOWN_EVENT;
+    const bool close = type == platform::control_event::Close || type == platform::control_event::Logoff ||
+                       type == platform::control_event::Shutdown;
     if (onConsoleControl(type) != close) __builtin_trap();
     if (expected.appended() != (close ? std::optional(ALT_F4) : std::nullopt)) __builtin_trap();
 }

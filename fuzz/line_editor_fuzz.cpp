@@ -170,9 +170,9 @@ void checkGrid(const Model& m, const TrackingConsole& console) {
 }
 
 uint32_t modifiers(uint8_t bits) {
-    constexpr std::array<uint32_t, 6> STATES{platform::SHIFT_PRESSED,     platform::LEFT_CTRL_PRESSED,
-                                             platform::LEFT_ALT_PRESSED,  platform::RIGHT_CTRL_PRESSED,
-                                             platform::RIGHT_ALT_PRESSED, platform::ENHANCED_KEY};
+    constexpr std::array<uint32_t, 6> STATES{platform::key_state::Shift,    platform::key_state::LeftCtrl,
+                                             platform::key_state::LeftAlt,  platform::key_state::RightCtrl,
+                                             platform::key_state::RightAlt, platform::key_state::Enhanced};
     uint32_t state = 0;
     for (size_t i = 0; i < STATES.size(); ++i) {
         if (bits & (1u << i)) state |= STATES[i];
@@ -187,7 +187,7 @@ struct EditingKey {
     uint32_t state;
 };
 
-constexpr uint32_t ENHANCED = platform::ENHANCED_KEY;
+constexpr uint32_t ENHANCED = platform::key_state::Enhanced;
 constexpr std::array<EditingKey, 10> EDITING_KEYS{{
     {vk::Left, 75, 0, ENHANCED},
     {vk::Right, 77, 0, ENHANCED},
@@ -212,7 +212,7 @@ KeyEvent nextEvent(Reader& in) {
         const platform::KeyPosition key = platform::keyForCharacter(event.character);
         event.virtualKey = key.virtualKey;
         event.scanCode = key.scanCode;
-        event.controlState = key.shifted ? platform::SHIFT_PRESSED : 0;
+        event.controlState = key.shifted ? platform::key_state::Shift : 0;
     } else if (choice < 15) {
         const EditingKey& key = EDITING_KEYS[choice - 5];
         event.virtualKey = key.virtualKey;

@@ -15,8 +15,8 @@
 #include "fuzz/table_keys.h"
 #include "platform/code_page_437.h"
 #include "platform/keyboard_layout.h"
-#include "platform/memory_console.h"
 #include "platform/terminal_decoder.h"
+#include "platform/testing/memory_console.h"
 
 namespace {
 
@@ -62,10 +62,11 @@ bool placedAsLayout(const KeyEvent& key) {
     if (own == 0 || isKeypadDigit(key.virtualKey)) return true;
     const platform::KeyPosition home = platform::keyForCharacter(static_cast<uint8_t>(own));
     if (home.virtualKey != key.virtualKey || home.scanCode != key.scanCode) return false;
-    const bool ctrl = (key.controlState & (platform::LEFT_CTRL_PRESSED | platform::RIGHT_CTRL_PRESSED)) != 0;
+    const bool ctrl = (key.controlState & (platform::key_state::LeftCtrl | platform::key_state::RightCtrl)) != 0;
     if (ctrl || key.character < 0x20 || key.character > 0x7E) return true;
     const platform::KeyPosition typed = platform::keyForCharacter(key.character);
-    return typed.virtualKey == key.virtualKey && typed.shifted == ((key.controlState & platform::SHIFT_PRESSED) != 0);
+    return typed.virtualKey == key.virtualKey &&
+           typed.shifted == ((key.controlState & platform::key_state::Shift) != 0);
 }
 
 void checkKey(const KeyEvent& key, std::string_view input) {

@@ -3,8 +3,9 @@
 // The quiz and the console layer never call the operating system themselves; they call the one
 // Platform installed with setPlatform(). The model is a PC text console: a screen buffer of cells
 // with a window onto it, a queue of keyboard events, control events (close, Ctrl+C), a tone, a
-// sleep, the standard streams and a monotonic counter. Two implementations exist: PosixPlatform
-// (a real terminal and the standard streams) and MemoryConsole (a cell grid for tests).
+// the standard streams and a monotonic counter. The program runs on its native one
+// (nativePlatform): a real terminal on POSIX systems, the real console on Windows; tests install
+// an in-memory console.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@ enum class StdStream { Output = 0, Input = 1 };
 
 // Input-mode bit: Ctrl+C is handled by the system as a control event instead of a key.
 constexpr uint32_t INPUT_PROCESSED = 0x1;
+
+// The names below are our own: the Windows headers define the console's names as macros.
 
 struct Coord {
     int16_t x = 0;
@@ -47,18 +50,49 @@ struct CursorInfo {
 };
 
 // Control-key state bits of a key event.
-constexpr uint32_t RIGHT_ALT_PRESSED = 0x1;
-constexpr uint32_t LEFT_ALT_PRESSED = 0x2;
-constexpr uint32_t RIGHT_CTRL_PRESSED = 0x4;
-constexpr uint32_t LEFT_CTRL_PRESSED = 0x8;
-constexpr uint32_t SHIFT_PRESSED = 0x10;
-constexpr uint32_t ENHANCED_KEY = 0x100;
+namespace key_state {
+constexpr uint32_t RightAlt = 0x1;
+constexpr uint32_t LeftAlt = 0x2;
+constexpr uint32_t RightCtrl = 0x4;
+constexpr uint32_t LeftCtrl = 0x8;
+constexpr uint32_t Shift = 0x10;
+constexpr uint32_t Enhanced = 0x100;  // a key of the cursor block or the keypad's Enter and /
+}  // namespace key_state
+
+// Virtual-key codes of the keys the program meets (layout-independent: 'A' is 0x41).
+namespace vk {
+constexpr uint16_t Back = 0x08;
+constexpr uint16_t Tab = 0x09;
+constexpr uint16_t Return = 0x0D;
+constexpr uint16_t Shift = 0x10;
+constexpr uint16_t Control = 0x11;
+constexpr uint16_t Alt = 0x12;
+constexpr uint16_t Escape = 0x1B;
+constexpr uint16_t Space = 0x20;
+constexpr uint16_t PageUp = 0x21;
+constexpr uint16_t PageDown = 0x22;
+constexpr uint16_t End = 0x23;
+constexpr uint16_t Home = 0x24;
+constexpr uint16_t Left = 0x25;
+constexpr uint16_t Up = 0x26;
+constexpr uint16_t Right = 0x27;
+constexpr uint16_t Down = 0x28;
+constexpr uint16_t Insert = 0x2D;
+constexpr uint16_t Delete = 0x2E;
+constexpr uint16_t Numpad0 = 0x60;  // to Numpad9 = 0x69
+constexpr uint16_t Multiply = 0x6A;
+constexpr uint16_t Add = 0x6B;
+constexpr uint16_t Subtract = 0x6D;
+constexpr uint16_t Decimal = 0x6E;
+constexpr uint16_t Divide = 0x6F;
+constexpr uint16_t F1 = 0x70;  // to F12 = 0x7B
+}  // namespace vk
 
 // One key going down or up, as a PC keyboard reports it.
 struct KeyEvent {
     bool keyDown = true;
     uint16_t repeatCount = 1;
-    uint16_t virtualKey = 0;  // layout-independent key code (VK_ values: 'A' is 0x41, F1 0x70)
+    uint16_t virtualKey = 0;  // a vk code
     uint16_t scanCode = 0;    // PC scan code set 1
     uint8_t character = 0;    // the character byte in code page 437, 0 when the key gives none
     uint32_t controlState = 0;
@@ -72,11 +106,13 @@ struct InputRecord {
 };
 
 // Console control events.
-constexpr uint32_t CTRL_C_EVENT = 0;
-constexpr uint32_t CTRL_BREAK_EVENT = 1;
-constexpr uint32_t CTRL_CLOSE_EVENT = 2;
-constexpr uint32_t CTRL_LOGOFF_EVENT = 5;
-constexpr uint32_t CTRL_SHUTDOWN_EVENT = 6;
+namespace control_event {
+constexpr uint32_t CtrlC = 0;
+constexpr uint32_t CtrlBreak = 1;
+constexpr uint32_t Close = 2;
+constexpr uint32_t Logoff = 5;
+constexpr uint32_t Shutdown = 6;
+}  // namespace control_event
 
 // Returns true when it handled the event; false leaves it to the default handling, which ends
 // the process. Runs on a thread of its own.
@@ -119,7 +155,6 @@ public:
 
     // Sound and time.
     virtual void beep(uint32_t frequencyHz, uint32_t durationMs) = 0;
-    virtual void sleep(uint32_t ms) = 0;
     virtual bool counterFrequency(int64_t& countsPerSecond) = 0;
     virtual int64_t counterValue() = 0;
     virtual uint32_t tickCount() = 0;
@@ -135,5 +170,8 @@ public:
 
 Platform& currentPlatform();
 void setPlatform(Platform* platform);
+
+// The platform this program was built for, made on first use.
+Platform& nativePlatform();
 
 }  // namespace platform

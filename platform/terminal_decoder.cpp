@@ -24,7 +24,7 @@ struct PcKey {
 };
 
 constexpr PcKey cursorKey(uint16_t virtualKey, uint16_t scanCode, uint32_t state = 0) {
-    return {virtualKey, scanCode, 0, ENHANCED_KEY | state};
+    return {virtualKey, scanCode, 0, key_state::Enhanced | state};
 }
 
 constexpr PcKey functionKey(int n) {
@@ -59,16 +59,16 @@ constexpr auto kSequenceKeys = std::to_array<SequenceKey>({
     {Introducer::Either, 'Q', 0, functionKey(2)},
     {Introducer::Either, 'R', 0, functionKey(3)},
     {Introducer::Either, 'S', 0, functionKey(4)},
-    {Introducer::Csi, 'Z', 0, {vk::Tab, 15, '\t', SHIFT_PRESSED}},
+    {Introducer::Csi, 'Z', 0, {vk::Tab, 15, '\t', key_state::Shift}},
     // rxvt: Shift+arrows as CSI a to d, Ctrl+arrows as SS3 a to d.
-    {Introducer::Csi, 'a', 0, cursorKey(vk::Up, 72, SHIFT_PRESSED)},
-    {Introducer::Csi, 'b', 0, cursorKey(vk::Down, 80, SHIFT_PRESSED)},
-    {Introducer::Csi, 'c', 0, cursorKey(vk::Right, 77, SHIFT_PRESSED)},
-    {Introducer::Csi, 'd', 0, cursorKey(vk::Left, 75, SHIFT_PRESSED)},
-    {Introducer::Ss3, 'a', 0, cursorKey(vk::Up, 72, LEFT_CTRL_PRESSED)},
-    {Introducer::Ss3, 'b', 0, cursorKey(vk::Down, 80, LEFT_CTRL_PRESSED)},
-    {Introducer::Ss3, 'c', 0, cursorKey(vk::Right, 77, LEFT_CTRL_PRESSED)},
-    {Introducer::Ss3, 'd', 0, cursorKey(vk::Left, 75, LEFT_CTRL_PRESSED)},
+    {Introducer::Csi, 'a', 0, cursorKey(vk::Up, 72, key_state::Shift)},
+    {Introducer::Csi, 'b', 0, cursorKey(vk::Down, 80, key_state::Shift)},
+    {Introducer::Csi, 'c', 0, cursorKey(vk::Right, 77, key_state::Shift)},
+    {Introducer::Csi, 'd', 0, cursorKey(vk::Left, 75, key_state::Shift)},
+    {Introducer::Ss3, 'a', 0, cursorKey(vk::Up, 72, key_state::LeftCtrl)},
+    {Introducer::Ss3, 'b', 0, cursorKey(vk::Down, 80, key_state::LeftCtrl)},
+    {Introducer::Ss3, 'c', 0, cursorKey(vk::Right, 77, key_state::LeftCtrl)},
+    {Introducer::Ss3, 'd', 0, cursorKey(vk::Left, 75, key_state::LeftCtrl)},
     {Introducer::Csi, '~', 1, cursorKey(vk::Home, 71)},
     {Introducer::Csi, '~', 2, cursorKey(vk::Insert, 82)},
     {Introducer::Csi, '~', 3, cursorKey(vk::Delete, 83)},
@@ -96,12 +96,12 @@ constexpr auto kSequenceKeys = std::to_array<SequenceKey>({
     {Introducer::LinuxConsole, 'D', 0, functionKey(4)},
     {Introducer::LinuxConsole, 'E', 0, functionKey(5)},
     // The keypad in application mode, which a program before us may have left on.
-    {Introducer::Ss3, 'M', 0, {vk::Return, 28, '\r', ENHANCED_KEY}},
+    {Introducer::Ss3, 'M', 0, {vk::Return, 28, '\r', key_state::Enhanced}},
     {Introducer::Ss3, 'j', 0, {vk::Multiply, 55, '*', 0}},
     {Introducer::Ss3, 'k', 0, {vk::Add, 78, '+', 0}},
     {Introducer::Ss3, 'm', 0, {vk::Subtract, 74, '-', 0}},
     {Introducer::Ss3, 'n', 0, {vk::Decimal, 83, '.', 0}},
-    {Introducer::Ss3, 'o', 0, {vk::Divide, 53, '/', ENHANCED_KEY}},
+    {Introducer::Ss3, 'o', 0, {vk::Divide, 53, '/', key_state::Enhanced}},
     {Introducer::Ss3, 'p', 0, keypadDigit(0)},
     {Introducer::Ss3, 'q', 0, keypadDigit(1)},
     {Introducer::Ss3, 'r', 0, keypadDigit(2)},
@@ -120,12 +120,12 @@ struct NumberedFinal {
     uint32_t state;
 };
 constexpr std::array<NumberedFinal, 4> kNumberedFinals{
-    {{'~', 0}, {'$', SHIFT_PRESSED}, {'^', LEFT_CTRL_PRESSED}, {'@', LEFT_CTRL_PRESSED | SHIFT_PRESSED}}};
+    {{'~', 0}, {'$', key_state::Shift}, {'^', key_state::LeftCtrl}, {'@', key_state::LeftCtrl | key_state::Shift}}};
 
 // The xterm modifier parameter is 1 plus a set of these bits (Meta counts as Alt).
 constexpr int kLargestModifier = 16;
 constexpr std::array<std::pair<int, uint32_t>, 4> kModifierBits{
-    {{1, SHIFT_PRESSED}, {2, LEFT_ALT_PRESSED}, {4, LEFT_CTRL_PRESSED}, {8, LEFT_ALT_PRESSED}}};
+    {{1, key_state::Shift}, {2, key_state::LeftAlt}, {4, key_state::LeftCtrl}, {8, key_state::LeftAlt}}};
 
 // The leading bytes of UTF-8, with the range the second byte must lie in; the ranges leave out
 // overlong forms, surrogates and code points above U+10FFFF.
@@ -171,9 +171,9 @@ Decoded nothing(size_t length) { return {Outcome::Nothing, length, {}}; }
 PcKey keyForByte(uint8_t byte) {
     const uint8_t ch = byte == 0x7F ? '\b' : byte;
     const KeyPosition own = keyForCharacter(ch);
-    if (own.virtualKey != 0) return {own.virtualKey, own.scanCode, ch, own.shifted ? SHIFT_PRESSED : 0u};
+    if (own.virtualKey != 0) return {own.virtualKey, own.scanCode, ch, own.shifted ? key_state::Shift : 0u};
     const KeyPosition key = keyForCharacter(ch >= 1 && ch <= 26 ? ch + 0x60 : ch + 0x40);
-    return {key.virtualKey, key.scanCode, ch, LEFT_CTRL_PRESSED | (key.shifted ? SHIFT_PRESSED : 0u)};
+    return {key.virtualKey, key.scanCode, ch, key_state::LeftCtrl | (key.shifted ? key_state::Shift : 0u)};
 }
 
 PcKey unreadableKey() { return keyForByte('?'); }
@@ -260,7 +260,7 @@ Decoded decodeSequence(std::string_view s, bool flush) {
     if (s.size() == 2) {
         if (!flush) return kIncomplete;
         PcKey altKey = keyForByte(s[1]);  // Alt+[ or Alt+O, typed alone
-        altKey.controlState |= LEFT_ALT_PRESSED;
+        altKey.controlState |= key_state::LeftAlt;
         return keyOf(altKey, 2);
     }
     const Introducer introducer = s[1] == '[' ? Introducer::Csi : Introducer::Ss3;
@@ -290,14 +290,14 @@ Decoded decodeKey(std::string_view s, bool flush, bool altPrefix) {
     Decoded inner = decodeKey(s.substr(1), flush, false);
     if (inner.outcome == Outcome::Incomplete) return inner;
     inner.length += 1;
-    inner.key.controlState |= LEFT_ALT_PRESSED;
+    inner.key.controlState |= key_state::LeftAlt;
     return inner;
 }
 
 // Keypad 5 has no code for Shift held alone on a PC keyboard, so that press is no key.
 bool isShiftedClear(const KeyEvent& key) {
-    constexpr uint32_t kOtherModifiers = LEFT_ALT_PRESSED | LEFT_CTRL_PRESSED;
-    return key.virtualKey == kClearKey && (key.controlState & SHIFT_PRESSED) != 0 &&
+    constexpr uint32_t kOtherModifiers = key_state::LeftAlt | key_state::LeftCtrl;
+    return key.virtualKey == kClearKey && (key.controlState & key_state::Shift) != 0 &&
            (key.controlState & kOtherModifiers) == 0;
 }
 

@@ -8,18 +8,18 @@
 #include "console/console_state.h"
 #include "console/keys.h"
 #include "platform/keyboard_layout.h"
-#include "platform/memory_console.h"
 #include "platform/platform.h"
+#include "platform/testing/memory_console.h"
 
 namespace {
 
 using platform::KeyEvent;
 namespace vk = platform::vk;
 
-constexpr uint32_t ALT = platform::LEFT_ALT_PRESSED;
-constexpr uint32_t CTRL = platform::LEFT_CTRL_PRESSED;
-constexpr uint32_t SHIFT = platform::SHIFT_PRESSED;
-constexpr uint32_t ENHANCED = platform::ENHANCED_KEY;
+constexpr uint32_t ALT = platform::key_state::LeftAlt;
+constexpr uint32_t CTRL = platform::key_state::LeftCtrl;
+constexpr uint32_t SHIFT = platform::key_state::Shift;
+constexpr uint32_t ENHANCED = platform::key_state::Enhanced;
 
 KeyEvent down(uint16_t virtualKey, uint16_t scanCode, uint8_t ch, uint32_t state = 0, uint16_t repeat = 1) {
     return {true, repeat, virtualKey, scanCode, ch, state};
@@ -72,8 +72,8 @@ TEST_F(KeysTest, KeyEventsGiveTheirKeyTexts) {
         {"shifted character", {down('A', 30, 'A', SHIFT)}, {"A"}},
         {"modifiers alone",
          {down(vk::Shift, 42, 0, SHIFT), down(vk::Control, 29, 0, CTRL), down(vk::Alt, 56, 0, ALT),
-          down(vk::Control, 29, 0, platform::RIGHT_CTRL_PRESSED | ENHANCED),
-          down(vk::Alt, 56, 0, platform::RIGHT_ALT_PRESSED | ENHANCED), up(vk::Alt, 56, 0)},
+          down(vk::Control, 29, 0, platform::key_state::RightCtrl | ENHANCED),
+          down(vk::Alt, 56, 0, platform::key_state::RightAlt | ENHANCED), up(vk::Alt, 56, 0)},
          {}},
         {"Up, enhanced", {down(vk::Up, 72, 0, ENHANCED)}, {ext(72)}},
         {"Ctrl+Up, enhanced", {down(vk::Up, 72, 0, ENHANCED | CTRL)}, {ext(141)}},
@@ -138,18 +138,18 @@ TEST_F(KeysTest, FullRingKeepsTheNewestKeysOldestFirst) {
 }
 
 TEST_F(KeysTest, CloseRequestsBecomeAltF4AndOtherControlEventsAreDeclined) {
-    EXPECT_FALSE(console.raiseControlEvent(platform::CTRL_CLOSE_EVENT)) << "installed before the first poll";
+    EXPECT_FALSE(console.raiseControlEvent(platform::control_event::Close)) << "installed before the first poll";
     EXPECT_EQ(pollKey(), "");
     struct Case {
         uint32_t type;
         bool handled;
     };
     const Case cases[] = {
-        {platform::CTRL_CLOSE_EVENT, true},
-        {platform::CTRL_LOGOFF_EVENT, true},
-        {platform::CTRL_SHUTDOWN_EVENT, true},
-        {platform::CTRL_C_EVENT, false},
-        {platform::CTRL_BREAK_EVENT, false},
+        {platform::control_event::Close, true},
+        {platform::control_event::Logoff, true},
+        {platform::control_event::Shutdown, true},
+        {platform::control_event::CtrlC, false},
+        {platform::control_event::CtrlBreak, false},
         {3, false},
         {7, false},
     };
@@ -167,7 +167,7 @@ TEST_F(KeysTest, CloseKeysFromAnotherThreadMixWithTypedKeys) {
     pollKey();
     std::atomic<bool> closerDone{false};
     std::thread closer([&] {
-        for (int i = 0; i < closes; ++i) console.raiseControlEvent(platform::CTRL_CLOSE_EVENT);
+        for (int i = 0; i < closes; ++i) console.raiseControlEvent(platform::control_event::Close);
         closerDone = true;
     });
     std::string typed;

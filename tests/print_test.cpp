@@ -5,7 +5,7 @@
 
 #include "console/console_state.h"
 #include "console/print.h"
-#include "platform/memory_console.h"
+#include "platform/testing/memory_console.h"
 
 namespace {
 

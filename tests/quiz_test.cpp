@@ -6,7 +6,7 @@
 #include "console/console_state.h"
 #include "console/keys.h"
 #include "platform/keyboard_layout.h"
-#include "platform/memory_console.h"
+#include "platform/testing/memory_console.h"
 #include "quiz/quiz.h"
 #include "random/random.h"
 
@@ -175,7 +175,7 @@ TEST_F(ConsoleReplayTest, TheWaitSleepsUntilAKeyArrives) {
 
 TEST_F(ConsoleReplayTest, ACloseRequestEndsTheWait) {
     pollKey();  // the control handler is installed by the first poll
-    console.onIdle = [&] { console.raiseControlEvent(platform::CTRL_CLOSE_EVENT); };
+    console.onIdle = [&] { console.raiseControlEvent(platform::control_event::Close); };
     waitForReplayKey();
     EXPECT_EQ(pollKey(), "");
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/code_page_437.h"
-#include "platform/posix_screen.h"
+#include "platform/posix/terminal_screen.h"
 
 namespace {
 
@@ -154,7 +154,6 @@ struct ModelTerminal {
 
 TerminalScreen newScreen(int width, int height, bool utf8 = true) {
     TerminalScreen screen;
-    screen.probed = screen.isTerminal = true;
     screen.utf8 = utf8;
     platform::resizeTerminalScreen(screen, width, height);
     return screen;

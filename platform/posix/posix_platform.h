@@ -1,9 +1,9 @@
 // The platform on a POSIX system: the standard streams, a real terminal as the console, signals
 // as control events, and the monotonic clock.
 //
-// The class is written in three files by concern: posix_platform.cpp (streams, time, exit),
-// posix_screen.cpp (the terminal as a screen buffer) and posix_keyboard.cpp (terminal input as
-// key events, terminal modes and control events).
+// Its parts live in files of their own: the terminal screen's grid (terminal_screen), the keys
+// read from the terminal (terminal_keyboard), the terminal's modes (terminal_modes) and the
+// signals (signals). This class joins them into the console the program sees.
 #pragma once
 
 #include <memory>
@@ -38,7 +38,6 @@ public:
     bool setControlHandler(ControlHandler handler, bool add) override;
     uint16_t virtualKeyChar(uint16_t virtualKey) override;
     void beep(uint32_t frequencyHz, uint32_t durationMs) override;
-    void sleep(uint32_t ms) override;
     bool counterFrequency(int64_t& countsPerSecond) override;
     int64_t counterValue() override;
     uint32_t tickCount() override;
@@ -51,9 +50,13 @@ public:
     void deliverOutput();
 
 private:
+    bool readTerminalSize();
     void flushStream();
-    void flushScreen();  // posix_screen.cpp
+    void flushScreen();
 
+    bool inputIsTerminal_ = false;
+    bool outputIsTerminal_ = false;
+    uint32_t inputMode_ = 0;
     std::unique_ptr<TerminalScreen> screen_;
     std::unique_ptr<TerminalKeyboard> keyboard_;
     std::vector<uint8_t> outBuffer_;
@@ -61,16 +64,5 @@ private:
     size_t inPos_ = 0;
     bool inEnded_ = false;
 };
-
-// Puts the terminal back as the program found it: tty settings and every mode the program
-// changed. Async-signal-safe; safe to call more than once.
-void restoreTerminal();
-
-// The screen tells when it hides or shows the cursor, so that the restore shows it again.
-void noteCursorHidden(bool hidden);
-
-// True once after the program resumed from a suspension (Ctrl+Z): the screen is to be drawn again,
-// cursor visibility included, since the terminal was restored meanwhile.
-bool takeRedrawRequest();
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/memory_console.h"
+#include "platform/testing/memory_console.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -35,7 +35,7 @@ void MemoryConsole::typeText(const std::string& ascii) {
         event.virtualKey = key.virtualKey;
         event.scanCode = key.scanCode;
         event.character = ch;
-        event.controlState = key.shifted ? SHIFT_PRESSED : 0;
+        event.controlState = key.shifted ? key_state::Shift : 0;
         typeKey(event);
         event.keyDown = false;
         typeKey(event);
@@ -190,8 +190,6 @@ bool MemoryConsole::setControlHandler(ControlHandler handler, bool add) {
 uint16_t MemoryConsole::virtualKeyChar(uint16_t virtualKey) { return unshiftedCharacter(virtualKey); }
 
 void MemoryConsole::beep(uint32_t frequencyHz, uint32_t durationMs) { beeps.emplace_back(frequencyHz, durationMs); }
-
-void MemoryConsole::sleep(uint32_t ms) { sleeps.push_back(ms); }
 
 bool MemoryConsole::counterFrequency(int64_t& countsPerSecond) {
     countsPerSecond = frequency;

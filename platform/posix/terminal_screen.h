@@ -19,9 +19,7 @@ constexpr int16_t UNKNOWN_CELL = -1;
 // cell written twice goes out once; a scroll goes out at once, so that the lines leaving the top
 // reach the terminal's scroll-back.
 struct TerminalScreen {
-    bool probed = false;      // isTerminal and utf8 have been found out
-    bool isTerminal = false;  // standard output is a terminal
-    bool utf8 = false;        // glyphs go out as UTF-8; otherwise as ASCII with '?' for the rest
+    bool utf8 = false;  // glyphs go out as UTF-8; otherwise as ASCII with '?' for the rest
     int width = 0;
     int height = 0;
     std::vector<int16_t> wanted;  // row by row, a code page 437 byte or UNKNOWN_CELL
@@ -44,9 +42,12 @@ void resizeTerminalScreen(TerminalScreen& screen, int width, int height);
 void forgetTerminalContent(TerminalScreen& screen);
 
 // The console operations on the grid, with the platform's meaning and failures.
+bool inside(const TerminalScreen& screen, Coord at);
 bool storeCells(TerminalScreen& screen, const Cell* cells, int count, Coord at);
 bool fillCells(TerminalScreen& screen, uint8_t ch, uint32_t count, Coord at);
 bool scrollCells(TerminalScreen& screen, Rect source, Coord destination, uint8_t fill);
+// The window is the whole terminal and cannot move: only that window is accepted.
+bool windowFits(const TerminalScreen& screen, Rect window);
 bool moveCursor(TerminalScreen& screen, Coord at);
 void showCursor(TerminalScreen& screen, const CursorInfo& info);
 

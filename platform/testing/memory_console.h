@@ -1,6 +1,6 @@
 // An in-memory console for tests: a cell grid with a window that may be shorter than the buffer,
 // a cursor, scripted key events and input bytes, and a record of what was written, sounded and
-// slept.
+// waited for.
 #pragma once
 
 #include <cstdint>
@@ -44,8 +44,7 @@ public:
     // --- what tests read ---
     std::string output;                                // bytes written to standard output
     std::vector<std::pair<uint32_t, uint32_t>> beeps;  // frequency, duration
-    std::vector<uint32_t> sleeps;
-    std::vector<int> waits;  // the time limits of waitForInput calls
+    std::vector<int> waits;                            // the time limits of waitForInput calls
     int exitStatus = -1;
     uint32_t inputMode = 0;
 
@@ -75,7 +74,6 @@ public:
     bool setControlHandler(ControlHandler handler, bool add) override;
     uint16_t virtualKeyChar(uint16_t virtualKey) override;
     void beep(uint32_t frequencyHz, uint32_t durationMs) override;
-    void sleep(uint32_t ms) override;
     bool counterFrequency(int64_t& countsPerSecond) override;
     int64_t counterValue() override;
     uint32_t tickCount() override;

@@ -1,25 +1,13 @@
-#include "platform/posix_screen.h"
-
-#include <langinfo.h>
-#include <strings.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "platform/posix/terminal_screen.h"
 
 #include <algorithm>
-#include <chrono>
-#include <limits>
-#include <thread>
 
 #include "platform/code_page_437.h"
-#include "platform/posix_platform.h"
 
 namespace platform {
 namespace {
 
 constexpr int16_t BLANK = ' ';
-// Colours are the terminal's own: the program never changes the attribute, so none is drawn.
-constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
-constexpr int MAX_SIDE = std::numeric_limits<int16_t>::max();
 
 size_t cellIndex(const TerminalScreen& screen, int x, int y) {
     return static_cast<size_t>(y) * static_cast<size_t>(screen.width) + static_cast<size_t>(x);
@@ -28,8 +16,6 @@ size_t cellIndex(const TerminalScreen& screen, int x, int y) {
 bool inside(const TerminalScreen& screen, int x, int y) {
     return x >= 0 && y >= 0 && x < screen.width && y < screen.height;
 }
-
-bool inside(const TerminalScreen& screen, Coord at) { return inside(screen, at.x, at.y); }
 
 bool samePlace(Coord a, Coord b) { return a.x == b.x && a.y == b.y; }
 
@@ -195,26 +181,6 @@ void moveWantedCells(TerminalScreen& screen, Rect source, Coord destination, int
     }
 }
 
-bool outputIsTerminal(TerminalScreen& screen) {
-    if (!screen.probed) {
-        screen.probed = true;
-        screen.isTerminal = isatty(STDOUT_FILENO) == 1;
-        const char* charset = nl_langinfo(CODESET);
-        screen.utf8 = strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "UTF8") == 0;
-    }
-    return screen.isTerminal;
-}
-
-// Takes the terminal's size, read afresh so that a resize is seen at the next write.
-bool readTerminalSize(TerminalScreen& screen) {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
-    const int width = std::min<int>(size.ws_col, MAX_SIDE);
-    const int height = std::min<int>(size.ws_row, MAX_SIDE);
-    if (width != screen.width || height != screen.height) resizeTerminalScreen(screen, width, height);
-    return true;
-}
-
 }  // namespace
 
 void resizeTerminalScreen(TerminalScreen& screen, int width, int height) {
@@ -245,6 +211,8 @@ void forgetTerminalContent(TerminalScreen& screen) {
     screen.terminalVisibilityKnown = false;
     screen.changed = true;
 }
+
+bool inside(const TerminalScreen& screen, Coord at) { return inside(screen, at.x, at.y); }
 
 bool storeCells(TerminalScreen& screen, const Cell* cells, int count, Coord at) {
     if (count < 0 || !inside(screen, at) || at.x + count > screen.width) return false;
@@ -279,6 +247,11 @@ bool scrollCells(TerminalScreen& screen, Rect source, Coord destination, uint8_t
     return true;
 }
 
+bool windowFits(const TerminalScreen& screen, Rect window) {
+    return window.left == 0 && window.top == 0 && window.right == screen.width - 1 &&
+           window.bottom == screen.height - 1;
+}
+
 bool moveCursor(TerminalScreen& screen, Coord at) {
     if (!inside(screen, at)) return false;
     screen.cursor = at;
@@ -302,78 +275,6 @@ void drawTerminalScreen(TerminalScreen& screen) {
         screen.terminalVisibilityKnown = true;
         screen.terminalCursorVisible = visible;
     }
-}
-
-bool PosixPlatform::getScreenBufferInfo(ScreenBufferInfo& info) {
-    TerminalScreen& screen = *screen_;
-    if (!outputIsTerminal(screen) || !readTerminalSize(screen)) return false;
-    info.size = {static_cast<int16_t>(screen.width), static_cast<int16_t>(screen.height)};
-    info.cursor = screen.cursor;
-    info.attribute = DEFAULT_ATTRIBUTE;
-    info.window = {0, 0, static_cast<int16_t>(screen.width - 1), static_cast<int16_t>(screen.height - 1)};
-    return true;
-}
-
-bool PosixPlatform::writeCells(const Cell* cells, int16_t count, Coord at) {
-    return outputIsTerminal(*screen_) && storeCells(*screen_, cells, count, at);
-}
-
-bool PosixPlatform::fillCharacters(uint8_t ch, uint32_t count, Coord at) {
-    return outputIsTerminal(*screen_) && fillCells(*screen_, ch, count, at);
-}
-
-bool PosixPlatform::fillAttributes(uint16_t, uint32_t, Coord at) {
-    return outputIsTerminal(*screen_) && inside(*screen_, at);
-}
-
-bool PosixPlatform::scrollBuffer(Rect source, Coord destination, Cell fill) {
-    return outputIsTerminal(*screen_) && scrollCells(*screen_, source, destination, fill.ch);
-}
-
-bool PosixPlatform::setCursorPosition(Coord at) { return outputIsTerminal(*screen_) && moveCursor(*screen_, at); }
-
-bool PosixPlatform::getCursorInfo(CursorInfo& info) {
-    if (!outputIsTerminal(*screen_)) return false;
-    info = screen_->cursorInfo;
-    return true;
-}
-
-bool PosixPlatform::setCursorInfo(const CursorInfo& info) {
-    if (!outputIsTerminal(*screen_)) return false;
-    showCursor(*screen_, info);
-    return true;
-}
-
-// The window is the whole terminal and cannot move.
-bool PosixPlatform::setWindow(Rect window) {
-    const TerminalScreen& screen = *screen_;
-    return outputIsTerminal(*screen_) && window.left == 0 && window.top == 0 && window.right == screen.width - 1 &&
-           window.bottom == screen.height - 1;
-}
-
-// Everything drawn since the last flush goes out in one write. The restore code learns of a
-// hidden cursor before it is hidden and of a shown one after it shows.
-void PosixPlatform::flushScreen() {
-    TerminalScreen& screen = *screen_;
-    if (!screen.isTerminal) return;
-    if (takeRedrawRequest()) forgetTerminalContent(screen);
-    if (screen.changed) readTerminalSize(screen);
-    drawTerminalScreen(screen);
-    if (screen.output.empty()) return;
-    const bool hidden = !screen.terminalCursorVisible;
-    if (hidden) noteCursorHidden(true);
-    outBuffer_.insert(outBuffer_.end(), screen.output.begin(), screen.output.end());
-    screen.output.clear();
-    flushStream();
-    if (!hidden) noteCursorHidden(false);
-}
-
-// The terminal's bell is the tone; the wait keeps its length. With output that is not a terminal
-// the bell is left out, so that no stray byte reaches a file.
-void PosixPlatform::beep(uint32_t, uint32_t durationMs) {
-    if (outputIsTerminal(*screen_)) screen_->output += '\a';
-    deliverOutput();
-    std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
 }
 
 }  // namespace platform

@@ -1,0 +1,263 @@
+#include "platform/posix/posix_platform.h"
+
+#include <langinfo.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <poll.h>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <limits>
+#include <thread>
+
+#include "platform/keyboard_layout.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/terminal_keyboard.h"
+#include "platform/posix/terminal_modes.h"
+#include "platform/posix/terminal_screen.h"
+
+namespace platform {
+namespace {
+
+constexpr size_t kOutputChunk = size_t{64} * 1024;
+constexpr size_t kInputChunk = size_t{64} * 1024;
+// Colours are the terminal's own: the program never changes the attribute, so none is drawn.
+constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
+constexpr int MAX_SIDE = std::numeric_limits<int16_t>::max();
+
+// A closed pipe on the other end ends the program, as it ends any filter.
+[[noreturn]] void endOnBrokenPipe() {
+    restoreTerminal();
+    (void)signal(SIGPIPE, SIG_DFL);
+    (void)raise(SIGPIPE);
+    _exit(141);
+}
+
+bool localeIsUtf8() {
+    const char* charset = nl_langinfo(CODESET);
+    return strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "UTF8") == 0;
+}
+
+}  // namespace
+
+Platform& nativePlatform() {
+    static PosixPlatform posix;
+    return posix;
+}
+
+PosixPlatform::PosixPlatform()
+    : inputIsTerminal_(isatty(STDIN_FILENO) == 1),
+      outputIsTerminal_(isatty(STDOUT_FILENO) == 1),
+      screen_(std::make_unique<TerminalScreen>()),
+      keyboard_(std::make_unique<TerminalKeyboard>()) {
+    screen_->utf8 = localeIsUtf8();
+    termios current{};
+    if (inputIsTerminal_ && tcgetattr(STDIN_FILENO, &current) == 0 && (current.c_lflag & ISIG) != 0) {
+        inputMode_ = INPUT_PROCESSED;
+    }
+    if (inputIsTerminal_ || outputIsTerminal_) installEndingHandlers();
+}
+
+PosixPlatform::~PosixPlatform() = default;
+
+// --- standard streams and modes ---
+
+bool PosixPlatform::getConsoleMode(StdStream stream, uint32_t& mode) {
+    const bool input = stream == StdStream::Input;
+    mode = input ? inputMode_ : 0;
+    return input ? inputIsTerminal_ : outputIsTerminal_;
+}
+
+bool PosixPlatform::setConsoleMode(StdStream stream, uint32_t mode) {
+    if (stream == StdStream::Output) return outputIsTerminal_;
+    if (!inputIsTerminal_ || !enterRawMode((mode & INPUT_PROCESSED) != 0)) return false;
+    inputMode_ = mode;
+    return true;
+}
+
+void PosixPlatform::deliverOutput() {
+    flushScreen();
+    flushStream();
+}
+
+void PosixPlatform::flushStream() {
+    size_t done = 0;
+    while (done < outBuffer_.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, outBuffer_.data() + done, outBuffer_.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (n < 0 && errno == EPIPE) endOnBrokenPipe();
+            break;  // any other failure drops the rest, silently
+        }
+    }
+    outBuffer_.clear();
+}
+
+bool PosixPlatform::writeOutput(const uint8_t* bytes, uint32_t count, uint32_t& written) {
+    outBuffer_.insert(outBuffer_.end(), bytes, bytes + count);
+    if (outBuffer_.size() >= kOutputChunk) flushStream();
+    written = count;
+    return true;
+}
+
+int PosixPlatform::readInputByte() {
+    if (inPos_ < inBuffer_.size()) return inBuffer_[inPos_++];
+    if (inEnded_) return -1;
+    deliverOutput();
+    inBuffer_.resize(kInputChunk);
+    ssize_t n = 0;
+    do {
+        n = ::read(STDIN_FILENO, inBuffer_.data(), inBuffer_.size());
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        inBuffer_.clear();
+        inPos_ = 0;
+        inEnded_ = true;
+        return -1;
+    }
+    inBuffer_.resize(static_cast<size_t>(n));
+    inPos_ = 0;
+    return inBuffer_[inPos_++];
+}
+
+void PosixPlatform::exitProcess(int status) {
+    deliverOutput();
+    restoreTerminal();
+    _exit(status);
+}
+
+// --- the terminal as the screen buffer ---
+
+// Takes the terminal's size, read afresh so that a resize is seen at the next write.
+bool PosixPlatform::readTerminalSize() {
+    TerminalScreen& screen = *screen_;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+    const int width = std::min<int>(size.ws_col, MAX_SIDE);
+    const int height = std::min<int>(size.ws_row, MAX_SIDE);
+    if (width != screen.width || height != screen.height) resizeTerminalScreen(screen, width, height);
+    return true;
+}
+
+bool PosixPlatform::getScreenBufferInfo(ScreenBufferInfo& info) {
+    const TerminalScreen& screen = *screen_;
+    if (!outputIsTerminal_ || !readTerminalSize()) return false;
+    info.size = {static_cast<int16_t>(screen.width), static_cast<int16_t>(screen.height)};
+    info.cursor = screen.cursor;
+    info.attribute = DEFAULT_ATTRIBUTE;
+    info.window = {0, 0, static_cast<int16_t>(screen.width - 1), static_cast<int16_t>(screen.height - 1)};
+    return true;
+}
+
+bool PosixPlatform::writeCells(const Cell* cells, int16_t count, Coord at) {
+    return outputIsTerminal_ && storeCells(*screen_, cells, count, at);
+}
+
+bool PosixPlatform::fillCharacters(uint8_t ch, uint32_t count, Coord at) {
+    return outputIsTerminal_ && fillCells(*screen_, ch, count, at);
+}
+
+bool PosixPlatform::fillAttributes(uint16_t, uint32_t, Coord at) { return outputIsTerminal_ && inside(*screen_, at); }
+
+bool PosixPlatform::scrollBuffer(Rect source, Coord destination, Cell fill) {
+    return outputIsTerminal_ && scrollCells(*screen_, source, destination, fill.ch);
+}
+
+bool PosixPlatform::setCursorPosition(Coord at) { return outputIsTerminal_ && moveCursor(*screen_, at); }
+
+bool PosixPlatform::getCursorInfo(CursorInfo& info) {
+    if (!outputIsTerminal_) return false;
+    info = screen_->cursorInfo;
+    return true;
+}
+
+bool PosixPlatform::setCursorInfo(const CursorInfo& info) {
+    if (!outputIsTerminal_) return false;
+    showCursor(*screen_, info);
+    return true;
+}
+
+bool PosixPlatform::setWindow(Rect window) { return outputIsTerminal_ && windowFits(*screen_, window); }
+
+// Everything drawn since the last flush goes out in one write. The restore code learns of a
+// hidden cursor before it is hidden and of a shown one after it shows.
+void PosixPlatform::flushScreen() {
+    TerminalScreen& screen = *screen_;
+    if (!outputIsTerminal_) return;
+    if (takeRedrawRequest()) forgetTerminalContent(screen);
+    if (screen.changed) readTerminalSize();
+    drawTerminalScreen(screen);
+    if (screen.output.empty()) return;
+    const bool hidden = !screen.terminalCursorVisible;
+    if (hidden) noteCursorHidden(true);
+    outBuffer_.insert(outBuffer_.end(), screen.output.begin(), screen.output.end());
+    screen.output.clear();
+    flushStream();
+    if (!hidden) noteCursorHidden(false);
+}
+
+// --- the keyboard and control events ---
+
+int PosixPlatform::peekInput(InputRecord& record) {
+    TerminalKeyboard& keyboard = *keyboard_;
+    if (!inputIsTerminal_) return -1;
+    if (keyboard.records.empty()) refillRecords(keyboard);
+    if (keyboard.records.empty()) return keyboard.inputEnded ? -1 : 0;
+    record = keyboard.records.front();
+    return 1;
+}
+
+int PosixPlatform::readInput(InputRecord& record) {
+    const int result = peekInput(record);
+    if (result == 1) keyboard_->records.pop_front();
+    return result;
+}
+
+void PosixPlatform::waitForInput(int timeoutMs) {
+    deliverOutput();
+    const TerminalKeyboard& keyboard = *keyboard_;
+    if (!keyboard.records.empty()) return;
+    const bool watchInput = inputIsTerminal_ && !keyboard.inputEnded;
+    std::array<pollfd, 2> watched{{{wakeDescriptor(), POLLIN, 0}, {watchInput ? STDIN_FILENO : -1, POLLIN, 0}}};
+    poll(watched.data(), watched.size(), waitLimit(keyboard, timeoutMs));
+    if (watched[0].revents & POLLIN) drainWakeups();
+}
+
+bool PosixPlatform::setControlHandler(ControlHandler handler, bool add) {
+    setSignalControlHandler(handler, add);
+    return true;
+}
+
+uint16_t PosixPlatform::virtualKeyChar(uint16_t virtualKey) { return unshiftedCharacter(virtualKey); }
+
+// --- sound and time ---
+
+// The terminal's bell is the tone; the wait keeps its length. With output that is not a terminal
+// the bell is left out, so that no stray byte reaches a file.
+void PosixPlatform::beep(uint32_t, uint32_t durationMs) {
+    if (outputIsTerminal_) screen_->output += '\a';
+    deliverOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
+}
+
+bool PosixPlatform::counterFrequency(int64_t& countsPerSecond) {
+    countsPerSecond = std::chrono::steady_clock::period::den / std::chrono::steady_clock::period::num;
+    return true;
+}
+
+int64_t PosixPlatform::counterValue() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+uint32_t PosixPlatform::tickCount() {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+}  // namespace platform

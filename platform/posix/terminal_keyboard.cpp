@@ -1,0 +1,72 @@
+#include "platform/posix/terminal_keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <vector>
+
+#include "platform/posix/signals.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
+constexpr auto kEscapeTimeout = std::chrono::milliseconds(30);
+constexpr size_t kReadChunk = 4096;
+
+bool inputReadable(int timeoutMs) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, timeoutMs) == 1;
+}
+
+// The bytes the terminal has sent, without waiting; 0 when there are none.
+ssize_t readAvailable(TerminalKeyboard& keyboard, std::array<char, kReadChunk>& bytes) {
+    if (keyboard.inputEnded || !inputReadable(0)) return 0;
+    ssize_t n = 0;
+    do {
+        n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
+    } while (n < 0 && errno == EINTR);
+    if (n == 0 || (n < 0 && errno != EAGAIN)) {
+        // The terminal is gone (its other side closed) but no SIGHUP came: it is a hang-up all
+        // the same, or the program would wait for keys that can never arrive.
+        keyboard.inputEnded = true;
+        reportHangUp();
+    }
+    return n;
+}
+
+Clock::time_point escapeDeadline(const TerminalKeyboard& keyboard) { return keyboard.pendingSince + kEscapeTimeout; }
+
+}  // namespace
+
+void refillRecords(TerminalKeyboard& keyboard) {
+    std::array<char, kReadChunk> bytes{};
+    std::vector<KeyEvent> keys;
+    const ssize_t count = readAvailable(keyboard, bytes);
+    const Clock::time_point now = Clock::now();
+    if (count > 0) {
+        decodeTerminalInput(keyboard.decoder, {bytes.data(), static_cast<size_t>(count)}, keys);
+        keyboard.pendingSince = now;
+    } else if (!keyboard.decoder.pending.empty() && now >= escapeDeadline(keyboard)) {
+        flushTerminalInput(keyboard.decoder, keys);
+    }
+    for (KeyEvent key : keys) {
+        keyboard.records.push_back({InputKind::Key, key});
+        key.keyDown = false;
+        keyboard.records.push_back({InputKind::Key, key});
+    }
+}
+
+int waitLimit(const TerminalKeyboard& keyboard, int timeoutMs) {
+    if (keyboard.decoder.pending.empty()) return timeoutMs;
+    const auto untilDeadline = std::chrono::ceil<std::chrono::milliseconds>(escapeDeadline(keyboard) - Clock::now());
+    const int limit = static_cast<int>(std::max<int64_t>(untilDeadline.count(), 0));
+    return timeoutMs < 0 ? limit : std::min(timeoutMs, limit);
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// Terminal input as console key events: the bytes the terminal sends, decoded into the key-down
+// and key-up events of a PC keyboard.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+
+#include "platform/platform.h"
+#include "platform/terminal_decoder.h"
+
+namespace platform {
+
+struct TerminalKeyboard {
+    bool inputEnded = false;  // the terminal hung up: nothing more will come
+    TerminalDecoder decoder;
+    std::chrono::steady_clock::time_point pendingSince;  // the read that left the decoder's pending bytes
+    std::deque<InputRecord> records;                     // decoded and not yet read: key-down, then key-up
+};
+
+// Reads what the terminal has sent, without waiting, and decodes it into records. Pending bytes
+// (a lone ESC, a cut-off key) become keys of their own once no more bytes have come in time.
+void refillRecords(TerminalKeyboard& keyboard);
+
+// The longest a wait for input may last (milliseconds, negative for no limit) so that pending
+// bytes become keys when they are due.
+int waitLimit(const TerminalKeyboard& keyboard, int timeoutMs);
+
+}  // namespace platform

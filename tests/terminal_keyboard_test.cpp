@@ -1,0 +1,139 @@
+// The terminal keyboard in a pseudo-terminal, in a child process of its own: raw mode, and the
+// time-out that tells a lone Esc from the start of a sequence.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "platform/posix/posix_platform.h"
+#include "platform/posix/terminal_modes.h"
+
+namespace {
+
+// What the child saw, one line per step, sent back through a pipe.
+struct PtyChild {
+    pid_t pid = -1;
+    int master = -1;
+    int report = -1;
+    termios settings{};  // the terminal's settings before the child changed them
+};
+
+void writeLine(int fd, const std::string& line) {
+    const std::string text = line + "\n";
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    (void)written;
+}
+
+std::string readLine(int fd) {
+    std::string line;
+    char c = 0;
+    pollfd readable{fd, POLLIN, 0};
+    while (poll(&readable, 1, 5000) == 1 && ::read(fd, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+}
+
+// The child: the pty as its controlling terminal and standard input, raw mode on, then for each
+// key-down its character and how many waits it took.
+[[noreturn]] void runKeyboardChild(const char* slaveName, int report, int keys) {
+    setsid();
+    const int slave = open(slaveName, O_RDWR);
+    dup2(slave, STDIN_FILENO);
+    platform::PosixPlatform posix;
+    posix.setConsoleMode(platform::StdStream::Input, platform::INPUT_PROCESSED);
+    termios raw{};
+    tcgetattr(STDIN_FILENO, &raw);
+    const bool rawAsAsked =
+        (raw.c_lflag & (ICANON | ECHO)) == 0 && (raw.c_lflag & ISIG) != 0 && (raw.c_iflag & ICRNL) == 0;
+    writeLine(report, rawAsAsked ? "raw" : "not raw");
+    for (int i = 0; i < keys; ++i) {
+        platform::InputRecord record;
+        int waits = 0;
+        do {
+            for (; posix.readInput(record) != 1; ++waits) posix.waitForInput(2000);
+        } while (!record.key.keyDown);
+        writeLine(report, std::to_string(record.key.virtualKey) + " " + std::to_string(record.key.character) + " " +
+                              std::to_string(waits));
+    }
+    platform::restoreTerminal();
+    _exit(0);
+}
+
+PtyChild startKeyboardChild(int keys) {
+    PtyChild child;
+    child.master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(child.master, 0);
+    grantpt(child.master);
+    unlockpt(child.master);
+    tcgetattr(child.master, &child.settings);
+    std::array<char, 64> slaveName{};
+    EXPECT_EQ(ptsname_r(child.master, slaveName.data(), slaveName.size()), 0);
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    child.pid = fork();
+    if (child.pid == 0) {
+        close(ends[0]);
+        runKeyboardChild(slaveName.data(), ends[1], keys);
+    }
+    close(ends[1]);
+    child.report = ends[0];
+    return child;
+}
+
+struct KeySeen {
+    int virtualKey = -1;
+    int character = -1;
+    int waits = -1;
+    int64_t ms = -1;  // from sending the bytes to the report
+};
+
+KeySeen sendAndRead(const PtyChild& child, const std::string& bytes) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(::write(child.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    KeySeen key;
+    std::istringstream(readLine(child.report)) >> key.virtualKey >> key.character >> key.waits;
+    key.ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    return key;
+}
+
+TEST(TerminalKeyboardTest, LoneEscArrivesAfterThePauseAndSplitSequencesStayOneKey) {
+    const PtyChild child = startKeyboardChild(4);
+    ASSERT_EQ(readLine(child.report), "raw");
+
+    const KeySeen esc = sendAndRead(child, "\x1b");
+    EXPECT_EQ(esc.virtualKey, platform::vk::Escape);
+    EXPECT_GE(esc.ms, 25);    // held back for the rest of a possible sequence,
+    EXPECT_LE(esc.ms, 300);   // then released without another byte,
+    EXPECT_LE(esc.waits, 5);  // by a wait that ends at the deadline, not by spinning
+
+    ASSERT_EQ(::write(child.master, "\x1b[", 2), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(sendAndRead(child, "1;5A").virtualKey, platform::vk::Up);
+
+    const KeySeen enter = sendAndRead(child, "\r");
+    EXPECT_EQ(enter.character, 13);
+    EXPECT_LE(enter.ms, 100);  // a whole key is not held back
+
+    EXPECT_EQ(sendAndRead(child, "q").character, 'q');
+
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    termios after{};
+    tcgetattr(child.master, &after);
+    EXPECT_EQ(after.c_lflag, child.settings.c_lflag);
+    EXPECT_EQ(after.c_iflag, child.settings.c_iflag);
+    close(child.master);
+    close(child.report);
+}
+
+}  // namespace
