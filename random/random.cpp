@@ -1,7 +1,6 @@
 #include "random/random.h"
 
 #include <bit>
-#include <cmath>
 
 #include "platform/platform.h"
 
@@ -43,9 +42,10 @@ double draw(RandomGenerator& g) {
     return temper(g.words[g.nextIndex++]) / 4294967296.0;
 }
 
-// Truncation toward zero, keeping the low 32 bits; seeds beyond 64 bits (or not a number) give 0.
+// Truncation toward zero, keeping the low 32 bits; seeds outside the signed 64-bit range (or not
+// a number) give 0.
 uint32_t seedWord(double seed) {
-    if (!(std::fabs(seed) < 9.2e18)) return 0;
+    if (!(seed >= -0x1p63 && seed < 0x1p63)) return 0;
     return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(seed)));
 }
 

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/memory_console.h"
 #include "platform/platform.h"
+#include "platform/testing/memory_console.h"
 #include "random/random.h"
 
 namespace {
@@ -63,6 +63,9 @@ TEST_F(RandomTest, OnlyTheTruncatedLow32BitsOfTheSeedCount) {
     EXPECT_EQ(firstWords(5 + 4294967296.0, 8), reference);
     EXPECT_EQ(firstWords(-5.7, 8), firstWords(-5, 8));
     EXPECT_NE(firstWords(6, 8), reference);
+    // Up to the edges of the 64-bit range: the doubles next to 2^63 and -2^63.
+    EXPECT_EQ(firstWords(0x1p63 - 1024, 8), firstWords(0xFFFFFC00, 8));
+    EXPECT_EQ(firstWords(-0x1p63 + 1024, 8), firstWords(1024, 8));
 }
 
 TEST_F(RandomTest, ReseedingRepeatsTheSequence) { EXPECT_EQ(firstWords(777, 700), firstWords(777, 700)); }
