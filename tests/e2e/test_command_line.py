@@ -1,0 +1,60 @@
+"""The program as a command: its options, its answers to bad arguments, and its manual page."""
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+PROGRAM = None
+MANUAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "doc", "capital-quiz.1")
+
+
+def run(*arguments, stdout=subprocess.PIPE):
+    return subprocess.run([PROGRAM, *arguments], stdin=subprocess.DEVNULL, stdout=stdout,
+                          stderr=subprocess.PIPE, timeout=10)
+
+
+class Options(unittest.TestCase):
+    def test_help_and_version_answer_on_standard_output(self):
+        help_text = run("--help")
+        self.assertEqual(help_text.returncode, 0)
+        self.assertTrue(help_text.stdout.startswith(b"Usage: capital-quiz "), help_text.stdout)
+        self.assertIn(b"--version", help_text.stdout)
+        self.assertEqual(help_text.stderr, b"")
+        version = run("--version")
+        self.assertEqual(version.returncode, 0)
+        self.assertRegex(version.stdout.decode(), r"\Acapital-quiz \d+\.\d+\n\Z")
+
+    def test_bad_arguments_are_usage_errors_and_run_no_quiz(self):
+        for arguments, message in [(["-x"], "unrecognized option '-x'"),
+                                   (["--helpme"], "unrecognized option '--helpme'"),
+                                   (["Lima"], "unexpected argument 'Lima'"),
+                                   (["--", "Lima"], "unexpected argument 'Lima'")]:
+            with self.subTest(arguments):
+                result = run(*arguments)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                self.assertIn(f"capital-quiz: {message}\n".encode(), result.stderr)
+
+    def test_a_double_dash_alone_runs_the_quiz(self):
+        self.assertIn(b"Study round over!\r\n", run("--").stdout)
+
+    def test_help_that_cannot_be_written_is_a_failure(self):
+        with open("/dev/full", "wb") as full:
+            result = run("--help", stdout=full)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, b"capital-quiz: write error: No space left on device\n")
+
+
+class Manual(unittest.TestCase):
+    def test_the_manual_page_formats_without_warnings(self):
+        result = subprocess.run(["groff", "-man", "-ww", "-Tutf8", MANUAL], capture_output=True, timeout=30)
+        self.assertEqual(result.stderr, b"")
+        text = re.sub(r".\x08", "", result.stdout.decode())
+        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS"):
+            self.assertIn(f"\n{section}\n", text)
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
