@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <limits>
+#include <string>
 #include <thread>
 
 #include "platform/keyboard_layout.h"
@@ -20,6 +21,7 @@
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_modes.h"
 #include "platform/posix/terminal_screen.h"
+#include "platform/stream_failure.h"
 
 namespace platform {
 namespace {
@@ -30,12 +32,37 @@ constexpr size_t kInputChunk = size_t{64} * 1024;
 constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
 constexpr int MAX_SIDE = std::numeric_limits<int16_t>::max();
 
-// A closed pipe on the other end ends the program, as it ends any filter.
-[[noreturn]] void endOnBrokenPipe() {
+// The reader at the other end is gone: a closed pipe ends the program by SIGPIPE, as it ends any
+// filter, and a terminal that hung up ends it by SIGHUP, as the keyboard's side does.
+[[noreturn]] void endBySignal(int ending) {
     restoreTerminal();
-    (void)signal(SIGPIPE, SIG_DFL);
-    (void)raise(SIGPIPE);
-    _exit(141);
+    (void)signal(ending, SIG_DFL);
+    (void)raise(ending);
+    _exit(128 + ending);
+}
+
+// Any other failure of a standard stream ends the program as it ends a filter: the terminal
+// restored, the reason on standard error, status 1. Output not yet written is lost.
+[[noreturn]] void endOnStreamFailure(StreamFailure failure, int error) {
+    restoreTerminal();
+    const std::string line = streamFailureLine(failure, error);
+    const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)written;
+    _exit(1);
+}
+
+[[noreturn]] void endOnWriteFailure(int error, bool toTerminal) {
+    if (error == EPIPE) endBySignal(SIGPIPE);
+    if (error == EIO && toTerminal) endBySignal(SIGHUP);
+    endOnStreamFailure(StreamFailure::Write, error);
+}
+
+// A stream that another program made non-blocking is waited for, not taken as failed.
+bool waitedUntilReady(int fd, short events) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    pollfd watched{fd, events, 0};
+    (void)poll(&watched, 1, -1);
+    return true;
 }
 
 bool localeIsUtf8() {
@@ -91,11 +118,11 @@ void PosixPlatform::flushStream() {
         const ssize_t n = ::write(STDOUT_FILENO, outBuffer_.data() + done, outBuffer_.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
+        } else if (n < 0 && (errno == EINTR || waitedUntilReady(STDOUT_FILENO, POLLOUT))) {
             continue;
         } else {
-            if (n < 0 && errno == EPIPE) endOnBrokenPipe();
-            break;  // any other failure drops the rest, silently
+            // A write that takes nothing counts as failed; waiting would never end.
+            endOnWriteFailure(n < 0 ? errno : EIO, outputIsTerminal_);
         }
     }
     outBuffer_.clear();
@@ -116,16 +143,12 @@ int PosixPlatform::readInputByte() {
     ssize_t n = 0;
     do {
         n = ::read(STDIN_FILENO, inBuffer_.data(), inBuffer_.size());
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-        inBuffer_.clear();
-        inPos_ = 0;
-        inEnded_ = true;
-        return -1;
-    }
+    } while (n < 0 && (errno == EINTR || waitedUntilReady(STDIN_FILENO, POLLIN)));
+    if (n < 0) endOnStreamFailure(StreamFailure::Read, errno);
     inBuffer_.resize(static_cast<size_t>(n));
     inPos_ = 0;
-    return inBuffer_[inPos_++];
+    inEnded_ = n == 0;
+    return inEnded_ ? -1 : inBuffer_[inPos_++];
 }
 
 void PosixPlatform::exitProcess(int status) {
