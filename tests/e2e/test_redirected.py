@@ -113,6 +113,21 @@ class RedirectedRound(unittest.TestCase):
                                 shell=True, executable="/bin/bash", capture_output=True, timeout=30)
         self.assertEqual(result.stdout.strip(), b"141")  # ended by SIGPIPE, as any filter
 
+    def test_a_cr_ends_the_answer_at_once(self):
+        # Each piece is a write of its own: the verdict must come without another byte, and an LF
+        # that comes later belongs to the CR's line end, not to the next answer.
+        player = Player()
+        country = player.question()
+        player.send(CAPITALS[country].encode() + b"\r")
+        self.assertEqual(player.line(), "Correct!")
+        country = player.question()
+        player.send(b"\n")
+        time.sleep(0.3)
+        player.send(CAPITALS[country].encode() + b"\r")
+        self.assertEqual(player.line(), "Correct!")
+        player.proc.kill()
+        player.proc.wait()
+
 
 class StreamFailures(unittest.TestCase):
     """Standard output or input that fails ends the program with status 1 and a line on standard
