@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <limits>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -63,6 +64,21 @@ bool waitedUntilReady(int fd, short events) {
     pollfd watched{fd, events, 0};
     (void)poll(&watched, 1, -1);
     return true;
+}
+
+// Plain output on a terminal: line ends move the cursor, every other byte shows as the glyph the
+// screen draws for it, so that none acts as a control (0x9B, say, starts a sequence on some
+// terminals).
+void appendAsGlyphs(std::vector<uint8_t>& out, const uint8_t* bytes, uint32_t count, bool utf8) {
+    std::string glyphs;
+    for (const uint8_t b : std::span(bytes, count)) {
+        if (b == '\r' || b == '\n') {
+            glyphs += static_cast<char>(b);
+        } else {
+            appendGlyph(glyphs, utf8, b);
+        }
+    }
+    out.insert(out.end(), glyphs.begin(), glyphs.end());
 }
 
 bool localeIsUtf8() {
@@ -128,8 +144,13 @@ void PosixPlatform::flushStream() {
     outBuffer_.clear();
 }
 
+// Files and pipes get the exact bytes.
 bool PosixPlatform::writeOutput(const uint8_t* bytes, uint32_t count, uint32_t& written) {
-    outBuffer_.insert(outBuffer_.end(), bytes, bytes + count);
+    if (outputIsTerminal_) {
+        appendAsGlyphs(outBuffer_, bytes, count, screen_->utf8);
+    } else {
+        outBuffer_.insert(outBuffer_.end(), bytes, bytes + count);
+    }
     if (outBuffer_.size() >= kOutputChunk) flushStream();
     written = count;
     return true;
