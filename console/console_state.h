@@ -41,6 +41,8 @@ struct InputContext {
 struct PutBackArea {
     std::array<uint8_t, 4> bytes{};
     int count = 0;
+    // The last field ended with a CR: an LF that comes next from the stream belongs to it.
+    bool lineFeedOwed = false;
 };
 
 constexpr int KEY_BUFFER_SLOTS = 512;

@@ -13,10 +13,27 @@ constexpr int END_MARK = -1;
 
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
 
-// After a CR, an LF belongs to the same line end; any other byte starts the next read.
+// After a CR, an LF belongs to the same line end; any other byte starts the next read. A typed
+// line is there whole, so the LF is looked for at once; on the stream it is dropped when it comes,
+// as the next byte: the CR ends the answer without waiting for a byte that may come much later.
 void finishLineEnd() {
+    ConsoleState& state = consoleState();
+    if (state.input.stream) {
+        state.putBack.lineFeedOwed = true;
+        return;
+    }
     const int next = nextInputByte();
     if (next != '\n' && next != END_MARK) putBackInputByte(static_cast<uint8_t>(next));
+}
+
+// The next byte of standard input: a byte put back, or the next one read.
+int nextStreamByte(PutBackArea& back) {
+    if (back.count > 0) return back.bytes[--back.count];
+    platform::Platform& os = platform::currentPlatform();
+    if (!back.lineFeedOwed) return os.readInputByte();
+    back.lineFeedOwed = false;
+    const int c = os.readInputByte();
+    return c == '\n' ? os.readInputByte() : c;
 }
 
 // What follows a closed quote or a full buffer: blanks are skipped, one separator is used up,
@@ -89,11 +106,7 @@ int inputString(Text& target) {
 int nextInputByte() {
     ConsoleState& state = consoleState();
     InputContext& input = state.input;
-    if (input.stream) {
-        PutBackArea& back = state.putBack;
-        if (back.count > 0) return back.bytes[--back.count];
-        return platform::currentPlatform().readInputByte();
-    }
+    if (input.stream) return nextStreamByte(state.putBack);
     if (input.readPos >= input.line.size()) return END_MARK;
     return static_cast<uint8_t>(input.line[input.readPos++]);
 }
@@ -111,7 +124,7 @@ void putBackInputByte(uint8_t b) {
 bool awaitInputByte() {
     PutBackArea& back = consoleState().putBack;
     if (back.count > 0) return true;
-    const int c = platform::currentPlatform().readInputByte();
+    const int c = nextStreamByte(back);
     if (c == END_MARK) return false;
     back.bytes[back.count++] = static_cast<uint8_t>(c);
     return true;

@@ -120,7 +120,7 @@ std::vector<std::string> streamFields(const Plan& plan) {
             if (checkedPutBack(console, plan.input) != used) __builtin_trap();
         }
         const std::string field = readField(plan, buffer);
-        const size_t next = checkedPutBack(console, plan.input);
+        size_t next = checkedPutBack(console, plan.input);
         if (used == plan.input.size()) {
             // At the end every field is empty and takes nothing.
             if (!field.empty() || next != used) __builtin_trap();
@@ -131,6 +131,8 @@ std::vector<std::string> streamFields(const Plan& plan) {
             __builtin_trap();
         }
         fields.push_back(field);
+        // The LF of a CR LF is taken by the read after the field's: it belongs to this line end.
+        if (plan.input[next - 1] == '\r' && next < plan.input.size() && plan.input[next] == '\n') ++next;
         used = next;
     }
     // Redirected input shows nothing.

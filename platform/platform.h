@@ -159,10 +159,15 @@ public:
     virtual int64_t counterValue() = 0;
     virtual uint32_t tickCount() = 0;
 
+    // A standard stream that fails ends the program, terminal restored, so the caller never sees
+    // the failure: output whose reader is gone (a closed pipe) by that signal, as it ends any
+    // filter; any other failure with streamFailureLine (stream_failure.h) on standard error and
+    // status 1.
+    //
     // Standard output as a byte stream; `written` may be less than count.
     virtual bool writeOutput(const uint8_t* bytes, uint32_t count, uint32_t& written) = 0;
-    // The next byte of the buffered standard-input stream, or -1 at its end or on a failed read.
-    // Everything written before is visible to the other end by the time it blocks.
+    // The next byte of the buffered standard-input stream, or -1 at its end. Everything written
+    // before is visible to the other end by the time it blocks.
     virtual int readInputByte() = 0;
     // Ends the process with its terminal restored and all output delivered.
     [[noreturn]] virtual void exitProcess(int status) = 0;

@@ -87,6 +87,7 @@ TEST_F(InputFieldTest, StreamAnswersFollowOneAnother) {
         {"\"Lima\"x,Quito\n", {"Lima", "x", "Quito"}},
         {"\"Lima\"  ,Quito\n", {"Lima", "Quito"}},
         {"\"Lima\"\r\nQuito", {"Lima", "Quito"}},
+        {std::string(4096, 'x') + "\r\nLima", {std::string(4096, 'x'), "Lima"}},
         {"\"Li\nma\"", {"Li", "ma\""}},
         {std::string("Li\0ma,Quito\n", 12), {"Li", "Quito"}},
         {"Lima", {"Lima", "", ""}},
@@ -98,6 +99,19 @@ TEST_F(InputFieldTest, StreamAnswersFollowOneAnother) {
         resetConsoleState();
         EXPECT_EQ(streamAnswers(c.bytes, static_cast<int>(c.answers.size())), c.answers) << c.bytes;
     }
+}
+
+// A CR ends the answer without a look at the next byte; the LF of a CR LF is used up when it
+// comes. It is no input of its own: it neither starts another round nor begins an answer.
+TEST_F(InputFieldTest, TheLfAfterALineEndingCrIsNoFurtherInput) {
+    EXPECT_EQ(streamAnswers("Lima\r\n", 1)[0], "Lima");
+    EXPECT_FALSE(awaitInputByte());
+    resetConsoleState();
+    EXPECT_EQ(streamAnswers("Lima\r\nQuito\n", 1)[0], "Lima");
+    EXPECT_TRUE(awaitInputByte());
+    Text next;
+    inputString(next);
+    EXPECT_EQ(next, "Quito");
 }
 
 TEST_F(InputFieldTest, RedirectedBeginInputWritesNothing) {

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <csignal>
 #include <limits>
+#include <span>
+#include <string>
 #include <thread>
 
 #include "platform/keyboard_layout.h"
@@ -20,6 +22,7 @@
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_modes.h"
 #include "platform/posix/terminal_screen.h"
+#include "platform/stream_failure.h"
 
 namespace platform {
 namespace {
@@ -30,12 +33,52 @@ constexpr size_t kInputChunk = size_t{64} * 1024;
 constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
 constexpr int MAX_SIDE = std::numeric_limits<int16_t>::max();
 
-// A closed pipe on the other end ends the program, as it ends any filter.
-[[noreturn]] void endOnBrokenPipe() {
+// The reader at the other end is gone: a closed pipe ends the program by SIGPIPE, as it ends any
+// filter, and a terminal that hung up ends it by SIGHUP, as the keyboard's side does.
+[[noreturn]] void endBySignal(int ending) {
     restoreTerminal();
-    (void)signal(SIGPIPE, SIG_DFL);
-    (void)raise(SIGPIPE);
-    _exit(141);
+    (void)signal(ending, SIG_DFL);
+    (void)raise(ending);
+    _exit(128 + ending);
+}
+
+// Any other failure of a standard stream ends the program as it ends a filter: the terminal
+// restored, the reason on standard error, status 1. Output not yet written is lost.
+[[noreturn]] void endOnStreamFailure(StreamFailure failure, int error) {
+    restoreTerminal();
+    const std::string line = streamFailureLine(failure, error);
+    const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)written;
+    _exit(1);
+}
+
+[[noreturn]] void endOnWriteFailure(int error, bool toTerminal) {
+    if (error == EPIPE) endBySignal(SIGPIPE);
+    if (error == EIO && toTerminal) endBySignal(SIGHUP);
+    endOnStreamFailure(StreamFailure::Write, error);
+}
+
+// A stream that another program made non-blocking is waited for, not taken as failed.
+bool waitedUntilReady(int fd, short events) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    pollfd watched{fd, events, 0};
+    (void)poll(&watched, 1, -1);
+    return true;
+}
+
+// Plain output on a terminal: line ends move the cursor, every other byte shows as the glyph the
+// screen draws for it, so that none acts as a control (0x9B, say, starts a sequence on some
+// terminals).
+void appendAsGlyphs(std::vector<uint8_t>& out, const uint8_t* bytes, uint32_t count, bool utf8) {
+    std::string glyphs;
+    for (const uint8_t b : std::span(bytes, count)) {
+        if (b == '\r' || b == '\n') {
+            glyphs += static_cast<char>(b);
+        } else {
+            appendGlyph(glyphs, utf8, b);
+        }
+    }
+    out.insert(out.end(), glyphs.begin(), glyphs.end());
 }
 
 bool localeIsUtf8() {
@@ -91,18 +134,23 @@ void PosixPlatform::flushStream() {
         const ssize_t n = ::write(STDOUT_FILENO, outBuffer_.data() + done, outBuffer_.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
+        } else if (n < 0 && (errno == EINTR || waitedUntilReady(STDOUT_FILENO, POLLOUT))) {
             continue;
         } else {
-            if (n < 0 && errno == EPIPE) endOnBrokenPipe();
-            break;  // any other failure drops the rest, silently
+            // A write that takes nothing counts as failed; waiting would never end.
+            endOnWriteFailure(n < 0 ? errno : EIO, outputIsTerminal_);
         }
     }
     outBuffer_.clear();
 }
 
+// Files and pipes get the exact bytes.
 bool PosixPlatform::writeOutput(const uint8_t* bytes, uint32_t count, uint32_t& written) {
-    outBuffer_.insert(outBuffer_.end(), bytes, bytes + count);
+    if (outputIsTerminal_) {
+        appendAsGlyphs(outBuffer_, bytes, count, screen_->utf8);
+    } else {
+        outBuffer_.insert(outBuffer_.end(), bytes, bytes + count);
+    }
     if (outBuffer_.size() >= kOutputChunk) flushStream();
     written = count;
     return true;
@@ -116,16 +164,12 @@ int PosixPlatform::readInputByte() {
     ssize_t n = 0;
     do {
         n = ::read(STDIN_FILENO, inBuffer_.data(), inBuffer_.size());
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-        inBuffer_.clear();
-        inPos_ = 0;
-        inEnded_ = true;
-        return -1;
-    }
+    } while (n < 0 && (errno == EINTR || waitedUntilReady(STDIN_FILENO, POLLIN)));
+    if (n < 0) endOnStreamFailure(StreamFailure::Read, errno);
     inBuffer_.resize(static_cast<size_t>(n));
     inPos_ = 0;
-    return inBuffer_[inPos_++];
+    inEnded_ = n == 0;
+    return inEnded_ ? -1 : inBuffer_[inPos_++];
 }
 
 void PosixPlatform::exitProcess(int status) {

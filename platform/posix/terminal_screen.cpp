@@ -5,6 +5,18 @@
 #include "platform/code_page_437.h"
 
 namespace platform {
+
+// A cell's glyph as terminal bytes. The code page maps every control byte to a picture (byte 0 to
+// a space), so no cell can reach the terminal as a control character.
+void appendGlyph(std::string& out, bool utf8, int16_t cell) {
+    const char32_t glyph = cp437ToUnicode(static_cast<uint8_t>(cell));
+    if (glyph < 0x80 || utf8) {
+        appendUtf8(out, glyph);
+    } else {
+        out += '?';
+    }
+}
+
 namespace {
 
 constexpr int16_t BLANK = ' ';
@@ -18,17 +30,6 @@ bool inside(const TerminalScreen& screen, int x, int y) {
 }
 
 bool samePlace(Coord a, Coord b) { return a.x == b.x && a.y == b.y; }
-
-// A cell's glyph as terminal bytes. The code page maps every control byte to a picture (byte 0 to
-// a space), so no cell can reach the terminal as a control character.
-void appendGlyph(std::string& out, bool utf8, int16_t cell) {
-    const char32_t glyph = cp437ToUnicode(static_cast<uint8_t>(cell));
-    if (glyph < 0x80 || utf8) {
-        appendUtf8(out, glyph);
-    } else {
-        out += '?';
-    }
-}
 
 std::string csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
 

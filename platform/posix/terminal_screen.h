@@ -51,6 +51,10 @@ bool windowFits(const TerminalScreen& screen, Rect window);
 bool moveCursor(TerminalScreen& screen, Coord at);
 void showCursor(TerminalScreen& screen, const CursorInfo& info);
 
+// Appends a cell's code page 437 byte as the terminal shows it: its glyph, as UTF-8 or, without
+// UTF-8, as ASCII with '?' for the rest. No byte reaches the terminal as a control character.
+void appendGlyph(std::string& out, bool utf8, int16_t cell);
+
 // Appends to `output` what makes the terminal show the grid, the cursor in its place and with
 // its visibility; appends nothing when nothing changed.
 void drawTerminalScreen(TerminalScreen& screen);

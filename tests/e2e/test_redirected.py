@@ -1,9 +1,12 @@
 """The built program on pipes and files: whole rounds answered as a program would play them."""
 import os
 import re
+import select
 import subprocess
 import sys
 import tempfile
+import termios
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -16,11 +19,14 @@ PROGRAM = None
 class Player:
     """Reads the program's output line by line and answers each question as it comes."""
 
-    def __init__(self):
-        self.proc = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    def __init__(self, stdin=subprocess.PIPE):
+        # Unbuffered, so that a wait for output with a time limit sees every byte that came.
+        self.proc = subprocess.Popen([PROGRAM], stdin=stdin, stdout=subprocess.PIPE, bufsize=0)
         self.lines = []
 
-    def line(self):
+    def line(self, timeout=10):
+        if not select.select([self.proc.stdout], [], [], timeout)[0]:
+            raise AssertionError(f"no output within {timeout} s after:\n" + "\n".join(self.lines[-5:]))
         raw = self.proc.stdout.readline()
         if not raw:
             raise AssertionError("output ended early after:\n" + "\n".join(self.lines[-5:]))
@@ -31,8 +37,19 @@ class Player:
         return text
 
     def answer(self, text):
-        self.proc.stdin.write(text.encode("latin-1") + b"\n")
+        self.send(text.encode("latin-1") + b"\n")
+
+    def send(self, data):
+        self.proc.stdin.write(data)
         self.proc.stdin.flush()
+
+    def question(self):
+        """Reads the next question's header and question; returns the country asked."""
+        self.line()
+        question = self.line()
+        if not question.startswith(QUESTION):
+            raise AssertionError(f"not a question: {question!r}")
+        return question[len(QUESTION):]
 
 
 class RedirectedRound(unittest.TestCase):
@@ -95,6 +112,97 @@ class RedirectedRound(unittest.TestCase):
         result = subprocess.run(f"yes Lima | {PROGRAM} | head -c 1000 > /dev/null; echo ${{PIPESTATUS[1]}}",
                                 shell=True, executable="/bin/bash", capture_output=True, timeout=30)
         self.assertEqual(result.stdout.strip(), b"141")  # ended by SIGPIPE, as any filter
+
+    def test_a_cr_ends_the_answer_at_once(self):
+        # Each piece is a write of its own: the verdict must come without another byte, and an LF
+        # that comes later belongs to the CR's line end, not to the next answer.
+        player = Player()
+        country = player.question()
+        player.send(CAPITALS[country].encode() + b"\r")
+        self.assertEqual(player.line(), "Correct!")
+        country = player.question()
+        player.send(b"\n")
+        time.sleep(0.3)
+        player.send(CAPITALS[country].encode() + b"\r")
+        self.assertEqual(player.line(), "Correct!")
+        player.proc.kill()
+        player.proc.wait()
+
+
+class StreamFailures(unittest.TestCase):
+    """Standard output or input that fails ends the program with status 1 and a line on standard
+    error; a stream that is only not ready yet is waited for."""
+
+    # How the stream fails, and the line the program leaves on standard error.
+    CASES = [
+        ("a full device", "{program} < {answers} > /dev/full", b"write error: No space left on device"),
+        ("a closed output", "{program} < {answers} >&-", b"write error: Bad file descriptor"),
+        ("a file size limit", "trap '' XFSZ; ulimit -f 1; {program} < {answers} > {scratch}",
+         b"write error: File too large"),
+        ("a directory as input", "{program} < / > /dev/null", b"read error: Is a directory"),
+    ]
+
+    def test_a_failed_stream_ends_the_program_with_status_1(self):
+        with tempfile.TemporaryDirectory() as folder:
+            answers = os.path.join(folder, "answers")
+            with open(answers, "wb") as f:
+                f.write(b"Lima\n" * 100)
+            for name, command, message in self.CASES:
+                with self.subTest(name):
+                    line = command.format(program=PROGRAM, answers=answers, scratch=os.path.join(folder, "out"))
+                    result = subprocess.run(line, shell=True, executable="/bin/bash", capture_output=True,
+                                            timeout=30)
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(result.stderr, b"capital-quiz: " + message + b"\n")
+
+    def test_a_non_blocking_input_is_waited_for(self):
+        # Another program may leave a shared pipe non-blocking: a read that would block is no end
+        # of the input and no failure.
+        read_end, write_end = os.pipe()
+        os.set_blocking(read_end, False)
+        player = Player(stdin=read_end)
+        os.close(read_end)
+        with open(write_end, "wb", buffering=0) as answers:
+            country = player.question()
+            time.sleep(0.3)
+            answers.write(CAPITALS[country].encode() + b"\n")
+            self.assertEqual(player.line(), "Correct!")
+        player.proc.kill()
+        player.proc.wait()
+
+    def test_a_non_blocking_output_gets_every_byte(self):
+        # The output outgrows the pipe while nobody reads it; a write that would block waits.
+        read_end, write_end = os.pipe()
+        os.set_blocking(write_end, False)
+        proc = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=write_end)
+        os.close(write_end)
+        proc.stdin.write(b"Lima\n" * 3000)
+        proc.stdin.close()
+        time.sleep(0.5)
+        with open(read_end, "rb") as output:
+            transcript = output.read()
+        self.assertEqual(proc.wait(timeout=30), 0)
+        verdicts = transcript.count(b"\r\nCorrect!\r\n") + transcript.count(b"\r\nIncorrect\r\n")
+        self.assertGreaterEqual(verdicts, 3000)
+        self.assertTrue(transcript.endswith(b"Press a key to play again\r\n"))
+
+    def test_the_terminal_is_restored_before_a_write_error_ends_the_program(self):
+        # Answers typed at a terminal, output to a full device: the keys are read in raw mode.
+        master, terminal = os.openpty()
+        try:
+            before = termios.tcgetattr(terminal)
+            with open("/dev/full", "wb") as full:
+                proc = subprocess.Popen([PROGRAM], stdin=terminal, stdout=full, stderr=subprocess.PIPE)
+            try:
+                _, err = proc.communicate(timeout=10)
+            finally:
+                proc.kill()
+            self.assertEqual(proc.returncode, 1)
+            self.assertEqual(err, b"capital-quiz: write error: No space left on device\n")
+            self.assertEqual(termios.tcgetattr(terminal), before)
+        finally:
+            os.close(master)
+            os.close(terminal)
 
 
 class BadInput(unittest.TestCase):

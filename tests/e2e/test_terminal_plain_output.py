@@ -1,0 +1,55 @@
+"""The built program writing plain output with answers typed at a real terminal (tmux): on a terminal
+one row high, where it draws no screen of its own, and into a file. A typed byte above 127 must reach
+a terminal as the glyph it stands for, never as a raw byte that the terminal could take for a
+control; a file gets the exact byte."""
+import os
+import sys
+import tempfile
+import time
+import unittest
+
+from terminal import Terminal
+
+PROGRAM = None
+
+CENT = "\u00a2"  # byte 0x9B in the program's code page, a control (CSI) to some terminals
+
+
+class TypedGlyphs(unittest.TestCase):
+    # The locale, and the answer row the terminal shows after typing the cent sign and "x".
+    LOCALES = [
+        ("UTF-8", {}, f"? {CENT}x"),
+        ("no UTF-8", {"LANG": "C", "LC_ALL": "C"}, "? ?x"),
+    ]
+
+    def test_a_one_row_terminal_shows_the_glyph_of_a_typed_byte(self):
+        for name, env, row in self.LOCALES:
+            with self.subTest(name), Terminal(PROGRAM, width=40, height=1, env=env) as t:
+                t.wait_for(lambda rows: rows[-1].startswith("?"), what="the answer prompt")
+                t.type(CENT + "x")
+                t.wait_for(lambda rows: rows[-1] == row, what=repr(row))
+
+    def test_a_file_gets_the_typed_byte_unchanged(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "out")
+            with Terminal(f"{PROGRAM} > {path}") as t:
+                wait_for_bytes(path, b"? ")
+                t.type(CENT)
+                t.send("Enter")
+                wait_for_bytes(path, b"? \x9b\r\n")
+
+
+def wait_for_bytes(path, data, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                if data in f.read():
+                    return
+        time.sleep(0.02)
+    raise AssertionError(f"{data!r} never reached {path}")
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
