@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <limits>
 #include <thread>
 
 #include "platform/keyboard_layout.h"
@@ -28,7 +27,6 @@ constexpr size_t kOutputChunk = size_t{64} * 1024;
 constexpr size_t kInputChunk = size_t{64} * 1024;
 // Colours are the terminal's own: the program never changes the attribute, so none is drawn.
 constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
-constexpr int MAX_SIDE = std::numeric_limits<int16_t>::max();
 
 // A closed pipe on the other end ends the program, as it ends any filter.
 [[noreturn]] void endOnBrokenPipe() {
@@ -136,14 +134,16 @@ void PosixPlatform::exitProcess(int status) {
 
 // --- the terminal as the screen buffer ---
 
-// Takes the terminal's size, read afresh so that a resize is seen at the next write.
+// Takes the terminal's size, read afresh so that a resize is seen at the next write. Bytes made
+// for the old size go out first, where the terminal's rows still are where they were made for.
 bool PosixPlatform::readTerminalSize() {
     TerminalScreen& screen = *screen_;
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
-    const int width = std::min<int>(size.ws_col, MAX_SIDE);
-    const int height = std::min<int>(size.ws_row, MAX_SIDE);
-    if (width != screen.width || height != screen.height) resizeTerminalScreen(screen, width, height);
+    if (size.ws_col != screen.terminalColumns || size.ws_row != screen.terminalRows) {
+        sendScreenOutput();
+        takeTerminalSize(screen, size.ws_col, size.ws_row);
+    }
     return true;
 }
 
@@ -187,15 +187,21 @@ bool PosixPlatform::setCursorInfo(const CursorInfo& info) {
 
 bool PosixPlatform::setWindow(Rect window) { return outputIsTerminal_ && windowFits(*screen_, window); }
 
-// Everything drawn since the last flush goes out in one write. The restore code learns of a
-// hidden cursor before it is hidden and of a shown one after it shows.
+// Everything drawn since the last flush goes out in one write.
 void PosixPlatform::flushScreen() {
     TerminalScreen& screen = *screen_;
     if (!outputIsTerminal_) return;
     if (takeRedrawRequest()) forgetTerminalContent(screen);
     if (screen.changed) readTerminalSize();
     drawTerminalScreen(screen);
-    if (screen.output.empty()) return;
+    sendScreenOutput();
+}
+
+// A terminal too small to show the grid gets nothing until it is larger again. The restore code
+// learns of a hidden cursor before it is hidden and of a shown one after it shows.
+void PosixPlatform::sendScreenOutput() {
+    TerminalScreen& screen = *screen_;
+    if (screen.output.empty() || screen.tooSmall) return;
     const bool hidden = !screen.terminalCursorVisible;
     if (hidden) noteCursorHidden(true);
     outBuffer_.insert(outBuffer_.end(), screen.output.begin(), screen.output.end());
