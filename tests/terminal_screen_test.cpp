@@ -44,8 +44,8 @@ struct ModelTerminal {
     std::u32string& row() { return rows[static_cast<size_t>(y)]; }
 
     // As tmux resizes: a shrink drops the rows below the cursor, then pushes the top rows into
-    // the scroll-back; a growth pulls rows back from the scroll-back, then adds blank rows. A
-    // change of width cuts or pads the rows.
+    // the scroll-back; a growth pulls rows back from the scroll-back, then adds blank rows. What
+    // rows hold beyond a narrower width is kept, as a terminal that rewraps its lines keeps it.
     void resize(int w, int h) {
         if (h < height) {
             rows.resize(static_cast<size_t>(height - std::min(height - h, height - 1 - y)));
@@ -60,7 +60,7 @@ struct ModelTerminal {
             y += static_cast<int>(pulled);
         }
         rows.resize(static_cast<size_t>(h));
-        for (std::u32string& r : rows) r.resize(static_cast<size_t>(w), U' ');
+        for (std::u32string& r : rows) r.resize(std::max(r.size(), static_cast<size_t>(w)), U' ');
         width = w;
         height = h;
         x = std::min(x, w - 1);
@@ -222,8 +222,8 @@ void flushAndCompare(TerminalScreen& screen, ModelTerminal& terminal) {
                 << "cell " << x << "," << y;
         }
     }
-    EXPECT_EQ(terminal.x, screen.cursor.x);
-    EXPECT_EQ(terminal.y, screen.cursor.y);
+    EXPECT_EQ(terminal.x, platform::consoleCursor(screen).x);
+    EXPECT_EQ(terminal.y, platform::consoleCursor(screen).y);
     EXPECT_FALSE(terminal.wrapPending);
     EXPECT_EQ(terminal.cursorVisible, screen.cursorInfo.visible);
     EXPECT_EQ(terminal.regionTop, 0);
@@ -441,8 +441,8 @@ TEST(TerminalScreen, RedrawsEverythingAfterResizeOrResume) {
     ModelTerminal smaller(6, 3, U'?');
     smaller.cursorVisible = false;
     flushAndCompare(screen, smaller);
-    EXPECT_EQ(screen.cursor.x, 5);
-    EXPECT_EQ(screen.cursor.y, 2);
+    EXPECT_EQ(platform::consoleCursor(screen).x, 5);
+    EXPECT_EQ(platform::consoleCursor(screen).y, 2);
 
     platform::resizeTerminalScreen(screen, 8, 5);
     ModelTerminal larger(8, 5, U'?');
@@ -521,25 +521,30 @@ TEST(TerminalScreen, ResizesAsTheTerminalDoes) {
     EXPECT_EQ(terminal.text(), text32(lines));
 }
 
-// A narrower window hides the ends of the rows; a wider one shows them again, unless the program
-// wrote the row to its end in between.
+// A narrower window hides the ends of the rows and a wider one shows them again, the cursor's
+// column too; a row blanked in between, as a clear blanks them, stays blank.
 TEST(TerminalScreen, NarrowWindowKeepsTheEndsOfRows) {
     TerminalScreen screen = newScreen(24, 4);
     ModelTerminal terminal(24, 4);
     clearAll(screen);
-    writeLines(screen, {"Name the capital of Peru", "? Lima", ""});
+    writeLines(screen, {"Name the capital of Peru", "? Lima"});
     flushAndCompare(screen, terminal);
-    for (const int width : {8, 2}) {
+    const auto resize = [&](int width) {
         terminal.resize(width, 4);
         platform::resizeTerminalScreen(screen, width, 4);
         flushAndCompare(screen, terminal);
-    }
-    store(screen, "ab", 0, 1);  // the answer row, written to its end at two columns
-    terminal.resize(24, 4);
-    platform::resizeTerminalScreen(screen, 24, 4);
-    flushAndCompare(screen, terminal);
+    };
+    resize(8);
+    resize(2);
+    resize(24);
     EXPECT_EQ(terminal.rows[0], text32("Name the capital of Peru", 24));
-    EXPECT_EQ(terminal.rows[1], text32("ab", 24));
+    EXPECT_EQ(terminal.rows[1], text32("? Lima", 24));
+    EXPECT_EQ(terminal.x, 6);
+
+    resize(2);
+    clearAll(screen);
+    resize(24);
+    EXPECT_EQ(terminal.rows, std::vector<std::u32string>(4, text32("", 24)));
 }
 
 // Clearing a screen the program drew scrolls its rows of text, and no blank row below them, into
@@ -586,8 +591,9 @@ TEST(TerminalScreen, FirstClearKeepsWhatTheUserHad) {
     }
 }
 
-// A terminal under two rows or columns gets nothing, and the grid keeps its size and its text;
-// once the terminal is larger again everything is drawn.
+// A terminal under two rows or columns gets nothing, while the grid follows it at 2x2 at least,
+// so that the console stays a console. Once the terminal is larger again all is drawn, and the text
+// is all there, between the scroll-back and the screen.
 TEST(TerminalScreen, TooSmallTerminalWaits) {
     TerminalScreen screen;
     screen.utf8 = true;
@@ -596,18 +602,24 @@ TEST(TerminalScreen, TooSmallTerminalWaits) {
     clearAll(screen);
     writeLines(screen, {"Name the capital of", "? Li"});
     flushAndCompare(screen, terminal);
+    // A user's scroll-back, deep enough for the terminal to pull back as many rows as it grows by.
+    const std::vector<std::string> older = {"$ make", "$ ls", "$ date"};
+    terminal.scrollBack = text32(older);
 
     for (const auto& [columns, rows] : {std::pair{1, 1}, {20, 1}, {1, 4}}) {
+        terminal.resize(columns, rows);
         platform::takeTerminalSize(screen, columns, rows);
-        store(screen, "m", 4, 1);
-        platform::moveCursor(screen, at(5, 1));
-        EXPECT_EQ(flush(screen), "") << columns << "x" << rows;
-        EXPECT_EQ(screen.width, 20);
-        EXPECT_EQ(screen.height, 4);
+        EXPECT_EQ(screen.width, std::max(columns, 2));
+        EXPECT_EQ(screen.height, std::max(rows, 2));
+        platform::moveCursor(screen, at(1, 1));
+        const std::string held = screen.output;  // bytes made meanwhile wait, as the platform keeps them
+        platform::drawTerminalScreen(screen);
+        EXPECT_EQ(screen.output, held) << columns << "x" << rows << ": nothing drawn";
     }
+    terminal.resize(20, 4);
     platform::takeTerminalSize(screen, 20, 4);
-    ModelTerminal restored(20, 4, U'?');
-    flushAndCompare(screen, restored);
+    flushAndCompare(screen, terminal);
+    EXPECT_EQ(terminal.text(), text32({"$ make", "$ ls", "$ date", "Name the capital of", "? Li"}));
 }
 
 // A terminal that reports 32767x32767 gets a grid of the bound's size in its bottom-left part,

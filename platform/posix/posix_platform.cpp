@@ -19,6 +19,7 @@
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_modes.h"
 #include "platform/posix/terminal_screen.h"
+#include "platform/posix/window_size.h"
 
 namespace platform {
 namespace {
@@ -134,24 +135,31 @@ void PosixPlatform::exitProcess(int status) {
 
 // --- the terminal as the screen buffer ---
 
-// Takes the terminal's size, read afresh so that a resize is seen at the next write. Bytes made
-// for the old size go out first, where the terminal's rows still are where they were made for.
+// Takes the terminal's size, read afresh so that a resize is seen at the next write; a window that
+// shrank meanwhile and grew again is taken at its smallest first.
 bool PosixPlatform::readTerminalSize() {
-    TerminalScreen& screen = *screen_;
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
-    if (size.ws_col != screen.terminalColumns || size.ws_row != screen.terminalRows) {
-        sendScreenOutput();
-        takeTerminalSize(screen, size.ws_col, size.ws_row);
-    }
+    WindowSize smallest;
+    if (takeSmallestWindow(smallest)) takeSize(smallest);
+    takeSize({size.ws_col, size.ws_row});
     return true;
+}
+
+// Bytes made for the old size go out first, while the terminal's rows are still where they were
+// made for.
+void PosixPlatform::takeSize(WindowSize size) {
+    TerminalScreen& screen = *screen_;
+    if (size.columns == screen.terminalColumns && size.rows == screen.terminalRows) return;
+    sendScreenOutput();
+    takeTerminalSize(screen, size.columns, size.rows);
 }
 
 bool PosixPlatform::getScreenBufferInfo(ScreenBufferInfo& info) {
     const TerminalScreen& screen = *screen_;
     if (!outputIsTerminal_ || !readTerminalSize()) return false;
     info.size = {static_cast<int16_t>(screen.width), static_cast<int16_t>(screen.height)};
-    info.cursor = screen.cursor;
+    info.cursor = consoleCursor(screen);
     info.attribute = DEFAULT_ATTRIBUTE;
     info.window = {0, 0, static_cast<int16_t>(screen.width - 1), static_cast<int16_t>(screen.height - 1)};
     return true;
@@ -187,12 +195,14 @@ bool PosixPlatform::setCursorInfo(const CursorInfo& info) {
 
 bool PosixPlatform::setWindow(Rect window) { return outputIsTerminal_ && windowFits(*screen_, window); }
 
-// Everything drawn since the last flush goes out in one write.
+// Everything drawn since the last flush goes out in one write. Once the program has drawn, a
+// change of the window's size is followed even when nothing else changed; before, the screen is
+// left alone (with no console it is never drawn).
 void PosixPlatform::flushScreen() {
     TerminalScreen& screen = *screen_;
     if (!outputIsTerminal_) return;
     if (takeRedrawRequest()) forgetTerminalContent(screen);
-    if (screen.changed) readTerminalSize();
+    if (screen.changed || !screen.untouched) readTerminalSize();
     drawTerminalScreen(screen);
     sendScreenOutput();
 }

@@ -15,6 +15,7 @@ namespace platform {
 
 struct TerminalScreen;
 struct TerminalKeyboard;
+struct WindowSize;
 
 class PosixPlatform : public Platform {
 public:
@@ -51,6 +52,7 @@ public:
 
 private:
     bool readTerminalSize();
+    void takeSize(WindowSize size);
     void flushStream();
     void flushScreen();
     void sendScreenOutput();

@@ -42,8 +42,8 @@ bool rowsAreBlank(const Cells& cells, const TerminalScreen& screen, int first, i
     return true;
 }
 
-// A row written up to its last column ends there: its hidden end, left from a wider window,
-// becomes blank.
+// A row blanked to its last column is blank beyond it too: its hidden end, left from a wider
+// window, does not come back.
 void endRow(TerminalScreen& screen, int y) {
     const auto row = rowStart(screen.wanted, screen, y);
     std::fill(row + screen.width, row + screen.stride, BLANK);
@@ -264,17 +264,14 @@ void moveWantedCells(TerminalScreen& screen, Rect source, Coord destination, int
 
 void takeTerminalSize(TerminalScreen& screen, int columns, int rows) {
     if (columns == screen.terminalColumns && rows == screen.terminalRows) return;
-    const bool first = screen.width == 0;
+    // A first size under 2x2 is no console at all; later the grid stays a console.
+    const int least = screen.width == 0 ? 1 : MIN_SIDE;
+    const int width = std::clamp(columns, least, MAX_GRID_COLUMNS);
+    const int height = std::clamp(rows, least, MAX_GRID_ROWS);
     screen.terminalColumns = columns;
     screen.terminalRows = rows;
-    const int width = std::min(columns, MAX_GRID_COLUMNS);
-    const int height = std::min(rows, MAX_GRID_ROWS);
-    screen.tooSmall = !first && (width < MIN_SIDE || height < MIN_SIDE);
-    if (screen.tooSmall) {
-        forgetTerminalContent(screen);
-        return;
-    }
-    screen.rowOffset = rows - height;
+    screen.tooSmall = columns < width || rows < height;
+    screen.rowOffset = std::max(rows - height, 0);
     if (width == screen.width && height == screen.height) {
         forgetTerminalContent(screen);
     } else {
@@ -313,7 +310,7 @@ void resizeTerminalScreen(TerminalScreen& screen, int width, int height) {
     screen.height = height;
     screen.stride = stride;
     const auto keep = [](int value, int size) { return static_cast<int16_t>(std::clamp(value, 0, size - 1)); };
-    screen.cursor = {keep(screen.cursor.x, width), keep(screen.cursor.y - top, height)};
+    screen.cursor.y = keep(screen.cursor.y - top, height);
     screen.terminalCursor = {keep(screen.terminalCursor.x, width), keep(screen.terminalCursor.y - top, height)};
     screen.terminalCursorKnown = false;
     screen.changed = true;
@@ -329,11 +326,14 @@ void forgetTerminalContent(TerminalScreen& screen) {
 
 bool inside(const TerminalScreen& screen, Coord at) { return inside(screen, at.x, at.y); }
 
+Coord consoleCursor(const TerminalScreen& screen) {
+    return {std::min(screen.cursor.x, static_cast<int16_t>(screen.width - 1)), screen.cursor.y};
+}
+
 bool storeCells(TerminalScreen& screen, const Cell* cells, int count, Coord at) {
     if (count < 0 || !inside(screen, at) || at.x + count > screen.width) return false;
     const size_t start = cellIndex(screen, at.x, at.y);
     for (int i = 0; i < count; ++i) screen.wanted[start + static_cast<size_t>(i)] = cells[i].ch;
-    if (at.x + count == screen.width) endRow(screen, at.y);
     screen.changed = true;
     return true;
 }
@@ -345,7 +345,7 @@ bool fillCells(TerminalScreen& screen, uint8_t ch, uint32_t count, Coord at) {
         const auto n = std::min(left, static_cast<uint32_t>(screen.width - x));
         const auto row = rowStart(screen.wanted, screen, y);
         std::fill(row + x, row + x + static_cast<int>(n), ch);
-        if (x + static_cast<int>(n) == screen.width) endRow(screen, y);
+        if (ch == BLANK && x + static_cast<int>(n) == screen.width) endRow(screen, y);
         left -= n;
     }
     screen.changed = true;
@@ -389,7 +389,7 @@ void drawTerminalScreen(TerminalScreen& screen) {
     if (!screen.changed || screen.tooSmall) return;
     screen.changed = false;
     drawCells(screen);
-    moveTerminalCursor(screen, screen.cursor);
+    moveTerminalCursor(screen, consoleCursor(screen));
     const bool visible = screen.cursorInfo.visible;
     if (!screen.terminalVisibilityKnown || screen.terminalCursorVisible != visible) {
         screen.output += visible ? "\x1b[?25h" : "\x1b[?25l";

@@ -35,7 +35,7 @@ struct TerminalScreen {
     int terminalColumns = 0;  // the terminal's own size, as last read
     int terminalRows = 0;
     int rowOffset = 0;      // terminal rows above the grid, on a terminal taller than the bound
-    bool tooSmall = false;  // the terminal shrank under 2x2: the grid keeps its size, nothing is drawn
+    bool tooSmall = false;  // the terminal shrank under 2x2, the grid's least size: nothing is drawn
     // Nothing was drawn yet: the terminal shows the user's text with its cursor just after it.
     bool untouched = true;
     // Rows the program sent into the terminal's scroll-back, which a taller window pulls back into
@@ -43,7 +43,9 @@ struct TerminalScreen {
     int scrollBackRows = 0;
     std::vector<int16_t> wanted;  // `stride` cells a row, each a code page 437 byte or UNKNOWN_CELL
     std::vector<int16_t> shown;
-    Coord cursor;           // the console cursor
+    // The console cursor. Its column may lie past the edge of a window made narrower, and comes
+    // back when the window is wide again, unless the cursor was moved meanwhile.
+    Coord cursor;
     CursorInfo cursorInfo;  // the console cursor's size and visibility
     bool terminalCursorKnown = false;
     Coord terminalCursor;
@@ -53,9 +55,9 @@ struct TerminalScreen {
     std::string output;    // bytes for the terminal, not yet sent
 };
 
-// Takes the terminal's size as read: the grid follows it within the bound. Under 2x2 (after a
-// first size) the grid keeps its size and nothing is drawn until the terminal is larger again, so
-// that the console stays a console and keeps its text.
+// Takes the terminal's size as read: the grid follows it within the bound. After a first size
+// the grid is at least 2x2, so that the console stays a console; a terminal smaller than that gets
+// nothing until it is larger again.
 void takeTerminalSize(TerminalScreen& screen, int columns, int rows);
 // Gives the grid a new size the way a terminal resizes its screen, so that each row of the grid
 // stays on the terminal row that shows it. A shrink drops the rows below the terminal's cursor
@@ -69,6 +71,7 @@ void forgetTerminalContent(TerminalScreen& screen);
 
 // The console operations on the grid, with the platform's meaning and failures.
 bool inside(const TerminalScreen& screen, Coord at);
+Coord consoleCursor(const TerminalScreen& screen);  // inside the window
 bool storeCells(TerminalScreen& screen, const Cell* cells, int count, Coord at);
 // A blank fill from the top row that leaves the screen blank down to the last row of text the
 // terminal shows is a clear: that text is first scrolled up into the terminal's scroll-back.
