@@ -74,6 +74,14 @@ def play_round(terminal, answer, first=1, missed=()):
     return lines
 
 
+def text_in_scroll_back_and_screen(terminal):
+    """Scroll-back and screen, without the empty rows above the first text."""
+    rows = terminal.history()
+    while rows and not rows[0]:
+        rows.pop(0)
+    return rows
+
+
 def sharp_s_then_alternate(number, country):
     """ß first (a byte 0xE1 in the program), then right and wrong answers in turn."""
     if number == 1:
@@ -99,6 +107,17 @@ class WholeRound(unittest.TestCase):
             self.assertEqual(rows[:3], [f" 1 of {asked}", QUESTION + country, "?"])
             self.assertEqual(rows[3:], [""] * 22)
             self.assertEqual(terminal.cursor(), (3, 3))
+            # The cleared screen went to the scroll-back first: the whole round can be read back,
+            # its last screen included, just above the new one.
+            self.assertEqual(text_in_scroll_back_and_screen(terminal), lines + rows[:3])
+
+
+class ScrollBack(unittest.TestCase):
+    def test_the_text_on_the_terminal_at_the_start_stays_in_the_scroll_back(self):
+        with Terminal(f"seq 1 40; {PROGRAM}") as terminal:
+            country, asked, _ = wait_for_prompt(terminal, 1)
+            self.assertEqual(terminal.screen()[:3], [f" 1 of {asked}", QUESTION + country, "?"])
+            self.assertEqual(terminal.history()[:40], [str(n) for n in range(1, 41)])
 
 
 class Writes(unittest.TestCase):
@@ -184,6 +203,44 @@ class ResizedWindow(unittest.TestCase):
             country, asked, _ = wait_for_prompt(terminal, 1)
             self.assertEqual(terminal.screen(), [f" 1 of {asked}", QUESTION + country, "?"] + [""] * 37)
             self.assertEqual(terminal.cursor(), (3, 3))
+
+
+class ResizedWhileAnswering(unittest.TestCase):
+    def test_the_screen_follows_the_window_and_keeps_the_text(self):
+        with Terminal(PROGRAM) as terminal:
+            lines = []
+            for number in range(1, 8):
+                country, asked, row = wait_for_prompt(terminal, number)
+                type_answer(terminal, row, "x")
+                lines += [f" {number} of {asked}", QUESTION + country, "? x", "Incorrect",
+                          "Correct answer is " + CAPITALS[country]]
+            country, asked, row = wait_for_prompt(terminal, 8)
+            lines += [f" 8 of {asked}", QUESTION + country]
+            answer = "? Li"
+            terminal.type("Li")
+            terminal.wait_for(lambda rows: rows[row] == answer, what="the echo")
+
+            # The window's new size, how many rows of text it then shows down to the cursor (None
+            # for a window too small to look at), the key typed next and the answer it leaves.
+            steps = [((80, 15), 15, "m", "? Lim"), ((80, 25), 15, "a", "? Lima"),
+                     ((1, 1), None, None, None), ((80, 25), 2, "BSpace", "? Lim")]
+            for (width, height), shown, key, typed in steps:
+                terminal.resize(width, height)
+                if shown is None:
+                    time.sleep(0.3)
+                    continue
+                self.assert_end_of_text(terminal, lines + [answer], shown, height)
+                terminal.send(key)
+                answer = typed
+                self.assert_end_of_text(terminal, lines + [answer], shown, height)
+
+    def assert_end_of_text(self, terminal, text, shown, height):
+        """The rows from the top to the cursor are the end of the text, the cursor after the answer;
+        the scroll-back and the screen hold all the text, each line once."""
+        screen = text[-shown:] + [""] * (height - shown)
+        terminal.wait_for(lambda rows: rows == screen, what=f"{text[-1]!r} on {height} rows")
+        self.assertEqual(terminal.cursor(), (len(text[-1]) + 1, shown))
+        self.assertEqual(text_in_scroll_back_and_screen(terminal), text)
 
 
 class TinyTerminal(unittest.TestCase):
