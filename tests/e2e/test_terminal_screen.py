@@ -1,10 +1,15 @@
 """The program's screen in a real terminal (tmux): whole rounds on the screen and in the
 scroll-back, the cleared screen of the next round, code page 437 glyphs, the writes the program
 makes, and windows resized while it runs."""
+import fcntl
 import os
 import re
+import select
 import signal
+import struct
+import subprocess
 import sys
+import termios
 import time
 import unittest
 
@@ -15,6 +20,42 @@ from terminal import Terminal  # noqa: E402
 PROGRAM = None
 
 REPLAY = "Press a key to play again"
+
+
+class PtyProgram:
+    """The program on a pseudo-terminal of its own, which reports any size (tmux stops at 10000)."""
+
+    def __init__(self, columns, rows):
+        self.master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        self.proc = subprocess.Popen([PROGRAM], stdin=slave, stdout=slave, stderr=slave, env=env,
+                                     start_new_session=True,
+                                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(slave)
+
+    def read_until(self, marker, timeout):
+        """Reads output until the marker shows; False when it does not within the timeout."""
+        seen, deadline = b"", time.monotonic() + timeout
+        while marker not in seen:
+            if not select.select([self.master], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                return False
+            seen += os.read(self.master, 65536)
+        return True
+
+    def drain(self):
+        while select.select([self.master], [], [], 0.2)[0]:
+            os.read(self.master, 65536)
+
+    def peak_memory_mib(self):
+        with open(f"/proc/{self.proc.pid}/status") as f:
+            fields = dict(line.split(":", 1) for line in f)
+        return int(fields["VmHWM"].split()[0]) / 1024
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
+        os.close(self.master)
 
 
 def io_counters(pid):
@@ -241,6 +282,22 @@ class ResizedWhileAnswering(unittest.TestCase):
         terminal.wait_for(lambda rows: rows == screen, what=f"{text[-1]!r} on {height} rows")
         self.assertEqual(terminal.cursor(), (len(text[-1]) + 1, shown))
         self.assertEqual(text_in_scroll_back_and_screen(terminal), text)
+
+
+class HugeTerminal(unittest.TestCase):
+    def test_a_terminal_reporting_32767_by_32767_costs_little_memory_and_time(self):
+        program = PtyProgram(32767, 32767)
+        try:
+            self.assertTrue(program.read_until(b"Name the capital of", timeout=60), "the first question")
+            for key in b"Lima":
+                program.drain()
+                start = time.monotonic()
+                os.write(program.master, bytes([key]))
+                self.assertTrue(program.read_until(bytes([key]), timeout=30), "the echo")
+                self.assertLess(time.monotonic() - start, 0.5, "a key is echoed at once")
+            self.assertLess(program.peak_memory_mib(), 64)
+        finally:
+            program.close()
 
 
 class TinyTerminal(unittest.TestCase):
