@@ -480,6 +480,7 @@ void writeLines(TerminalScreen& screen, const std::vector<std::string>& lines) {
 
 std::vector<std::u32string> text32(const std::vector<std::string>& lines) {
     std::vector<std::u32string> wide;
+    wide.reserve(lines.size());
     for (const std::string& line : lines) wide.emplace_back(line.begin(), line.end());
     return wide;
 }
