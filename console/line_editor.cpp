@@ -220,8 +220,8 @@ Text editLine() {
     placeCursor(0, 0, 1);
     KeyCode code = 0;
     do {
-        readCursor(e);
         code = keyCodeOf(waitForKey());
+        readCursor(e);  // once the key is there: the window may have changed meanwhile, moving the text
         actOnKey(e, code);
         placeCursor(0, 0, 1);
     } while (code != KEY_ENTER && code != KEY_CTRL_ENTER);

@@ -43,6 +43,43 @@ struct ModelTerminal {
 
     std::u32string& row() { return rows[static_cast<size_t>(y)]; }
 
+    // As tmux resizes: a shrink drops the rows below the cursor, then pushes the top rows into
+    // the scroll-back; a growth pulls rows back from the scroll-back, then adds blank rows. What
+    // rows hold beyond a narrower width is kept, as a terminal that rewraps its lines keeps it.
+    void resize(int w, int h) {
+        if (h < height) {
+            rows.resize(static_cast<size_t>(height - std::min(height - h, height - 1 - y)));
+            const auto pushed = static_cast<std::ptrdiff_t>(rows.size()) - h;
+            scrollBack.insert(scrollBack.end(), rows.begin(), rows.begin() + pushed);
+            rows.erase(rows.begin(), rows.begin() + pushed);
+            y -= static_cast<int>(pushed);
+        } else {
+            const auto pulled = std::min<std::ptrdiff_t>(h - height, std::ssize(scrollBack));
+            rows.insert(rows.begin(), scrollBack.end() - pulled, scrollBack.end());
+            scrollBack.erase(scrollBack.end() - pulled, scrollBack.end());
+            y += static_cast<int>(pulled);
+        }
+        rows.resize(static_cast<size_t>(h));
+        for (std::u32string& r : rows) r.resize(std::max(r.size(), static_cast<size_t>(w)), U' ');
+        width = w;
+        height = h;
+        x = std::min(x, w - 1);
+        regionBottom = h - 1;
+        wrapPending = false;
+    }
+
+    // The scroll-back and the screen, without blank rows.
+    std::vector<std::u32string> text() const {
+        std::vector<std::u32string> lines;
+        for (const auto* part : {&scrollBack, &rows}) {
+            for (const std::u32string& line : *part) {
+                const size_t end = line.find_last_not_of(U' ');
+                if (end != std::u32string::npos) lines.push_back(line.substr(0, end + 1));
+            }
+        }
+        return lines;
+    }
+
     void lineFeed() {
         wrapPending = false;
         if (y != regionBottom) {
@@ -179,14 +216,14 @@ void flushAndCompare(TerminalScreen& screen, ModelTerminal& terminal) {
     ASSERT_TRUE(terminal.errors.empty()) << terminal.errors.front();
     for (int y = 0; y < screen.height; ++y) {
         for (int x = 0; x < screen.width; ++x) {
-            const int16_t cell = screen.wanted[static_cast<size_t>(y) * screen.width + x];
+            const int16_t cell = screen.wanted[static_cast<size_t>(y) * screen.stride + x];
             if (cell == platform::UNKNOWN_CELL) continue;
             ASSERT_EQ(terminal.rows[static_cast<size_t>(y)][static_cast<size_t>(x)], expectedGlyph(screen, cell))
                 << "cell " << x << "," << y;
         }
     }
-    EXPECT_EQ(terminal.x, screen.cursor.x);
-    EXPECT_EQ(terminal.y, screen.cursor.y);
+    EXPECT_EQ(terminal.x, platform::consoleCursor(screen).x);
+    EXPECT_EQ(terminal.y, platform::consoleCursor(screen).y);
     EXPECT_FALSE(terminal.wrapPending);
     EXPECT_EQ(terminal.cursorVisible, screen.cursorInfo.visible);
     EXPECT_EQ(terminal.regionTop, 0);
@@ -337,9 +374,9 @@ TEST(TerminalScreen, SendsOnlyWhatChanged) {
     EXPECT_EQ(flush(screen), "\b\b\bxmx");
 
     store(screen, "Correct!", 0, 1);
-    for (int y = 0; y < 25; ++y) platform::fillCells(screen, ' ', 80, at(0, y));
+    for (int y = 24; y >= 0; --y) platform::fillCells(screen, ' ', 80, at(0, y));
     platform::moveCursor(screen, at(0, 0));
-    EXPECT_EQ(flush(screen), "\r\x1b[J") << "a cleared screen is one erase";
+    EXPECT_EQ(flush(screen), "\x1b[25;1H\n\x1b[H") << "the one row of text scrolls off, and nothing is left to erase";
 }
 
 TEST(TerminalScreen, WholeScreenScrollPushesLinesIntoScrollBack) {
@@ -404,8 +441,8 @@ TEST(TerminalScreen, RedrawsEverythingAfterResizeOrResume) {
     ModelTerminal smaller(6, 3, U'?');
     smaller.cursorVisible = false;
     flushAndCompare(screen, smaller);
-    EXPECT_EQ(screen.cursor.x, 5);
-    EXPECT_EQ(screen.cursor.y, 2);
+    EXPECT_EQ(platform::consoleCursor(screen).x, 5);
+    EXPECT_EQ(platform::consoleCursor(screen).y, 2);
 
     platform::resizeTerminalScreen(screen, 8, 5);
     ModelTerminal larger(8, 5, U'?');
@@ -416,6 +453,189 @@ TEST(TerminalScreen, RedrawsEverythingAfterResizeOrResume) {
     platform::forgetTerminalContent(screen);
     ModelTerminal resumed(8, 5, U'?');
     flushAndCompare(screen, resumed);
+}
+
+// Blanks every row, the bottom one first, as the screen writer clears the screen.
+void clearAll(TerminalScreen& screen) {
+    for (int y = screen.height - 1; y >= 0; --y) {
+        platform::fillCells(screen, ' ', static_cast<uint32_t>(screen.width), at(0, y));
+    }
+    platform::moveCursor(screen, at(0, 0));
+}
+
+// Writes the lines from the top row down, scrolling the whole screen once its bottom row is used,
+// and leaves the cursor just after the last one.
+void writeLines(TerminalScreen& screen, const std::vector<std::string>& lines) {
+    int row = -1;
+    for (const std::string& line : lines) {
+        if (row == screen.height - 1) {
+            scrollWhole(screen, 1);
+        } else {
+            ++row;
+        }
+        store(screen, line, 0, row);
+    }
+    platform::moveCursor(screen, at(static_cast<int>(lines.back().size()), row));
+}
+
+std::vector<std::u32string> text32(const std::vector<std::string>& lines) {
+    std::vector<std::u32string> wide;
+    wide.reserve(lines.size());
+    for (const std::string& line : lines) wide.emplace_back(line.begin(), line.end());
+    return wide;
+}
+
+// A window shrunk and grown in the middle of an answer: the grid follows the terminal's rows, so
+// the rows from the top to the cursor stay the end of the text and the cursor stays after the
+// answer; nothing goes missing or shows twice between the scroll-back and the screen.
+TEST(TerminalScreen, ResizesAsTheTerminalDoes) {
+    TerminalScreen screen = newScreen(20, 8);
+    ModelTerminal terminal(20, 8);
+    clearAll(screen);
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 12; ++n) lines.push_back("line " + std::to_string(n));
+    lines.emplace_back("? Li");
+    writeLines(screen, lines);
+    flushAndCompare(screen, terminal);
+
+    const int heights[] = {5, 8, 3, 10, 2, 8};
+    for (const int height : heights) {
+        terminal.resize(20, height);
+        const std::vector<std::u32string> before = terminal.rows;
+        const bool shrunk = height < screen.height;
+        platform::resizeTerminalScreen(screen, 20, height);
+        flushAndCompare(screen, terminal);
+        if (HasFatalFailure()) return;
+        if (shrunk) {
+            EXPECT_EQ(terminal.rows, before) << height << " rows: the terminal already showed the grid";
+        }
+        EXPECT_EQ(terminal.text(), text32(lines)) << height << " rows";
+        EXPECT_EQ(terminal.rows[static_cast<size_t>(terminal.y)].substr(0, 4), U"? Li") << height << " rows";
+        EXPECT_EQ(terminal.x, 4) << height << " rows";
+    }
+    // Rows below the cursor are the first to go when the window shrinks, as the terminal drops
+    // them: here all the blank rows under the answer, so the text stays where it is.
+    EXPECT_EQ(screen.cursor.y, 1);
+    terminal.resize(20, 2);
+    platform::resizeTerminalScreen(screen, 20, 2);
+    flushAndCompare(screen, terminal);
+    EXPECT_EQ(terminal.text(), text32(lines));
+}
+
+// A narrower window hides the ends of the rows and a wider one shows them again, the cursor's
+// column too; a row blanked in between, as a clear blanks them, stays blank.
+TEST(TerminalScreen, NarrowWindowKeepsTheEndsOfRows) {
+    TerminalScreen screen = newScreen(24, 4);
+    ModelTerminal terminal(24, 4);
+    clearAll(screen);
+    writeLines(screen, {"Name the capital of Peru", "? Lima"});
+    flushAndCompare(screen, terminal);
+    const auto resize = [&](int width) {
+        terminal.resize(width, 4);
+        platform::resizeTerminalScreen(screen, width, 4);
+        flushAndCompare(screen, terminal);
+    };
+    resize(8);
+    resize(2);
+    resize(24);
+    EXPECT_EQ(terminal.rows[0], text32("Name the capital of Peru", 24));
+    EXPECT_EQ(terminal.rows[1], text32("? Lima", 24));
+    EXPECT_EQ(terminal.x, 6);
+
+    resize(2);
+    clearAll(screen);
+    resize(24);
+    EXPECT_EQ(terminal.rows, std::vector<std::u32string>(4, text32("", 24)));
+}
+
+// Clearing a screen the program drew scrolls its rows of text, and no blank row below them, into
+// the scroll-back before the new screen is drawn.
+TEST(TerminalScreen, ClearScrollsTheTextIntoTheScrollBack) {
+    TerminalScreen screen = newScreen(20, 6);
+    ModelTerminal terminal(20, 6);
+    clearAll(screen);
+    flushAndCompare(screen, terminal);
+    terminal.scrollBack.clear();
+    const std::vector<std::string> round = {" 3 of 3", "Name the capital of", "? Lima", "Correct!", "Press a key"};
+    writeLines(screen, round);
+    flushAndCompare(screen, terminal);
+
+    clearAll(screen);
+    store(screen, " 1 of 2", 0, 0);
+    flushAndCompare(screen, terminal);
+    EXPECT_EQ(terminal.text(),
+              text32({" 3 of 3", "Name the capital of", "? Lima", "Correct!", "Press a key", " 1 of 2"}));
+    EXPECT_EQ(terminal.scrollBack.size(), round.size()) << "no blank rows";
+}
+
+// The first clear, on a terminal whose text the program does not know: every row down to the
+// cursor's, where the user's text ends, goes to the scroll-back, wherever the cursor is.
+TEST(TerminalScreen, FirstClearKeepsWhatTheUserHad) {
+    for (const int cursorRow : {0, 2, 5}) {
+        TerminalScreen screen = newScreen(20, 6);
+        ModelTerminal terminal(20, 6);
+        std::vector<std::string> user;
+        for (int y = 0; y < cursorRow; ++y) {
+            user.push_back("$ ls " + std::to_string(y));
+            terminal.rows[static_cast<size_t>(y)] = text32(user.back(), 20);
+        }
+        terminal.rows[static_cast<size_t>(cursorRow)] = text32("$ quiz", 20);
+        terminal.y = cursorRow;
+        terminal.x = 6;
+        user.emplace_back("$ quiz");
+        clearAll(screen);
+        store(screen, " 1 of 12", 0, 0);
+        flushAndCompare(screen, terminal);
+        user.emplace_back(" 1 of 12");
+        EXPECT_EQ(terminal.text(), text32(user)) << "cursor on row " << cursorRow;
+        EXPECT_EQ(terminal.scrollBack.size(), static_cast<size_t>(cursorRow + 1)) << "cursor on row " << cursorRow;
+    }
+}
+
+// A terminal under two rows or columns gets nothing, while the grid follows it at 2x2 at least,
+// so that the console stays a console. Once the terminal is larger again all is drawn, and the text
+// is all there, between the scroll-back and the screen.
+TEST(TerminalScreen, TooSmallTerminalWaits) {
+    TerminalScreen screen;
+    screen.utf8 = true;
+    platform::takeTerminalSize(screen, 20, 4);
+    ModelTerminal terminal(20, 4);
+    clearAll(screen);
+    writeLines(screen, {"Name the capital of", "? Li"});
+    flushAndCompare(screen, terminal);
+    // A user's scroll-back, deep enough for the terminal to pull back as many rows as it grows by.
+    const std::vector<std::string> older = {"$ make", "$ ls", "$ date"};
+    terminal.scrollBack = text32(older);
+
+    for (const auto& [columns, rows] : {std::pair{1, 1}, {20, 1}, {1, 4}}) {
+        terminal.resize(columns, rows);
+        platform::takeTerminalSize(screen, columns, rows);
+        EXPECT_EQ(screen.width, std::max(columns, 2));
+        EXPECT_EQ(screen.height, std::max(rows, 2));
+        platform::moveCursor(screen, at(1, 1));
+        const std::string held = screen.output;  // bytes made meanwhile wait, as the platform keeps them
+        platform::drawTerminalScreen(screen);
+        EXPECT_EQ(screen.output, held) << columns << "x" << rows << ": nothing drawn";
+    }
+    terminal.resize(20, 4);
+    platform::takeTerminalSize(screen, 20, 4);
+    flushAndCompare(screen, terminal);
+    EXPECT_EQ(terminal.text(), text32({"$ make", "$ ls", "$ date", "Name the capital of", "? Li"}));
+}
+
+// A terminal that reports 32767x32767 gets a grid of the bound's size in its bottom-left part,
+// where a line feed on the grid's bottom row scrolls the terminal.
+TEST(TerminalScreen, HugeTerminalUsesABoundedGrid) {
+    TerminalScreen screen;
+    platform::takeTerminalSize(screen, 32767, 32767);
+    EXPECT_EQ(screen.width, platform::MAX_GRID_COLUMNS);
+    EXPECT_EQ(screen.height, platform::MAX_GRID_ROWS);
+    EXPECT_LE(screen.wanted.size() + screen.shown.size(), size_t{2} * 1024 * 512);
+    store(screen, "x", 0, 0);
+    EXPECT_EQ(flush(screen), "\x1b[32256;1Hx\r");
+    scrollWhole(screen, 1);
+    const std::string lineFeedOnTheBottomRow = "\x1b[32767;1H\n";
+    EXPECT_EQ(flush(screen).substr(0, lineFeedOnTheBottomRow.size()), lineFeedOnTheBottomRow);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <limits>
 #include <span>
 #include <string>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_modes.h"
 #include "platform/posix/terminal_screen.h"
+#include "platform/posix/window_size.h"
 #include "platform/stream_failure.h"
 
 namespace platform {
@@ -31,7 +31,6 @@ constexpr size_t kOutputChunk = size_t{64} * 1024;
 constexpr size_t kInputChunk = size_t{64} * 1024;
 // Colours are the terminal's own: the program never changes the attribute, so none is drawn.
 constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
-constexpr int MAX_SIDE = std::numeric_limits<int16_t>::max();
 
 // The reader at the other end is gone: a closed pipe ends the program by SIGPIPE, as it ends any
 // filter, and a terminal that hung up ends it by SIGHUP, as the keyboard's side does.
@@ -180,22 +179,31 @@ void PosixPlatform::exitProcess(int status) {
 
 // --- the terminal as the screen buffer ---
 
-// Takes the terminal's size, read afresh so that a resize is seen at the next write.
+// Takes the terminal's size, read afresh so that a resize is seen at the next write; a window that
+// shrank meanwhile and grew again is taken at its smallest first.
 bool PosixPlatform::readTerminalSize() {
-    TerminalScreen& screen = *screen_;
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
-    const int width = std::min<int>(size.ws_col, MAX_SIDE);
-    const int height = std::min<int>(size.ws_row, MAX_SIDE);
-    if (width != screen.width || height != screen.height) resizeTerminalScreen(screen, width, height);
+    WindowSize smallest;
+    if (takeSmallestWindow(smallest)) takeSize(smallest);
+    takeSize({size.ws_col, size.ws_row});
     return true;
+}
+
+// Bytes made for the old size go out first, while the terminal's rows are still where they were
+// made for.
+void PosixPlatform::takeSize(WindowSize size) {
+    TerminalScreen& screen = *screen_;
+    if (size.columns == screen.terminalColumns && size.rows == screen.terminalRows) return;
+    sendScreenOutput();
+    takeTerminalSize(screen, size.columns, size.rows);
 }
 
 bool PosixPlatform::getScreenBufferInfo(ScreenBufferInfo& info) {
     const TerminalScreen& screen = *screen_;
     if (!outputIsTerminal_ || !readTerminalSize()) return false;
     info.size = {static_cast<int16_t>(screen.width), static_cast<int16_t>(screen.height)};
-    info.cursor = screen.cursor;
+    info.cursor = consoleCursor(screen);
     info.attribute = DEFAULT_ATTRIBUTE;
     info.window = {0, 0, static_cast<int16_t>(screen.width - 1), static_cast<int16_t>(screen.height - 1)};
     return true;
@@ -231,15 +239,23 @@ bool PosixPlatform::setCursorInfo(const CursorInfo& info) {
 
 bool PosixPlatform::setWindow(Rect window) { return outputIsTerminal_ && windowFits(*screen_, window); }
 
-// Everything drawn since the last flush goes out in one write. The restore code learns of a
-// hidden cursor before it is hidden and of a shown one after it shows.
+// Everything drawn since the last flush goes out in one write. Once the program has drawn, a
+// change of the window's size is followed even when nothing else changed; before, the screen is
+// left alone (with no console it is never drawn).
 void PosixPlatform::flushScreen() {
     TerminalScreen& screen = *screen_;
     if (!outputIsTerminal_) return;
     if (takeRedrawRequest()) forgetTerminalContent(screen);
-    if (screen.changed) readTerminalSize();
+    if (screen.changed || !screen.untouched) readTerminalSize();
     drawTerminalScreen(screen);
-    if (screen.output.empty()) return;
+    sendScreenOutput();
+}
+
+// A terminal too small to show the grid gets nothing until it is larger again. The restore code
+// learns of a hidden cursor before it is hidden and of a shown one after it shows.
+void PosixPlatform::sendScreenOutput() {
+    TerminalScreen& screen = *screen_;
+    if (screen.output.empty() || screen.tooSmall) return;
     const bool hidden = !screen.terminalCursorVisible;
     if (hidden) noteCursorHidden(true);
     outBuffer_.insert(outBuffer_.end(), screen.output.begin(), screen.output.end());

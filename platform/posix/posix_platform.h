@@ -15,6 +15,7 @@ namespace platform {
 
 struct TerminalScreen;
 struct TerminalKeyboard;
+struct WindowSize;
 
 class PosixPlatform : public Platform {
 public:
@@ -51,8 +52,10 @@ public:
 
 private:
     bool readTerminalSize();
+    void takeSize(WindowSize size);
     void flushStream();
     void flushScreen();
+    void sendScreenOutput();
 
     bool inputIsTerminal_ = false;
     bool outputIsTerminal_ = false;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/posix/terminal_modes.h"
+#include "platform/posix/window_size.h"
 
 namespace platform {
 namespace {
@@ -123,6 +124,9 @@ void dispatchSignals() {
             suspend();
         } else if (signal == SIGCONT) {
             resume();
+        } else if (signal == SIGWINCH) {
+            noteWindowChange();
+            wakeWaiter();
         } else {
             for (const ControlSignal& control : kControlSignals) {
                 if (control.signal == signal) handleControlSignal(control);
@@ -159,6 +163,7 @@ void installEndingHandlers() {
     }
     if (!ignoredAtStart(SIGTSTP)) install(SIGTSTP, forwardSignal, SA_RESTART);
     install(SIGCONT, forwardSignal, SA_RESTART);
+    install(SIGWINCH, forwardSignal, SA_RESTART);
 
     stack_t stack{};
     stack.ss_sp = crashStack.data();

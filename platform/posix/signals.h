@@ -15,8 +15,8 @@ void setSignalControlHandler(ControlHandler handler, bool add);
 // The terminal is gone although no SIGHUP came: handled as a hang-up all the same.
 void reportHangUp();
 
-// Readable when a control event or a resumption has come since the last drainWakeups, so that
-// a wait for input returns; -1 before the handlers are set up.
+// Readable when a control event, a resumption or a change of the window's size has come since
+// the last drainWakeups, so that a wait for input returns; -1 before the handlers are set up.
 int wakeDescriptor();
 void drainWakeups();
 

@@ -20,9 +20,21 @@ void appendGlyph(std::string& out, bool utf8, int16_t cell) {
 namespace {
 
 constexpr int16_t BLANK = ' ';
+// A console needs two rows and two columns; the console layer takes less for no console at all.
+constexpr int MIN_SIDE = 2;
+
+using Cells = std::vector<int16_t>;
 
 size_t cellIndex(const TerminalScreen& screen, int x, int y) {
-    return static_cast<size_t>(y) * static_cast<size_t>(screen.width) + static_cast<size_t>(x);
+    return static_cast<size_t>(y) * static_cast<size_t>(screen.stride) + static_cast<size_t>(x);
+}
+
+Cells::iterator rowStart(Cells& cells, const TerminalScreen& screen, int y) {
+    return cells.begin() + static_cast<std::ptrdiff_t>(cellIndex(screen, 0, y));
+}
+
+Cells::const_iterator rowStart(const Cells& cells, const TerminalScreen& screen, int y) {
+    return cells.begin() + static_cast<std::ptrdiff_t>(cellIndex(screen, 0, y));
 }
 
 bool inside(const TerminalScreen& screen, int x, int y) {
@@ -31,7 +43,32 @@ bool inside(const TerminalScreen& screen, int x, int y) {
 
 bool samePlace(Coord a, Coord b) { return a.x == b.x && a.y == b.y; }
 
+Coord at(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
+
+// Whether the cells of rows first to last (those the window shows) are all blank.
+bool rowsAreBlank(const Cells& cells, const TerminalScreen& screen, int first, int last) {
+    for (int y = first; y <= last; ++y) {
+        const auto row = rowStart(cells, screen, y);
+        if (!std::all_of(row, row + screen.width, [](int16_t cell) { return cell == BLANK; })) return false;
+    }
+    return true;
+}
+
+// A row blanked to its last column is blank beyond it too: its hidden end, left from a wider
+// window, does not come back.
+void endRow(TerminalScreen& screen, int y) {
+    const auto row = rowStart(screen.wanted, screen, y);
+    std::fill(row + screen.width, row + screen.stride, BLANK);
+}
+
 std::string csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
+
+// The grid's row y is the terminal's row y + rowOffset.
+std::string absoluteMove(const TerminalScreen& screen, Coord to) {
+    const int row = to.y + screen.rowOffset;
+    if (row == 0 && to.x == 0) return "\x1b[H";
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(to.x + 1) + "H";
+}
 
 std::string horizontalMove(int from, int to) {
     if (to == from) return "";
@@ -63,8 +100,7 @@ std::string moveAlongRow(const TerminalScreen& screen, Coord from, int toX) {
 // The shortest sequence that takes the terminal's cursor to `to`. A line feed is only used
 // above the bottom row, where it cannot scroll.
 std::string cursorMove(const TerminalScreen& screen, Coord to) {
-    std::string absolute =
-        to.x == 0 && to.y == 0 ? "\x1b[H" : "\x1b[" + std::to_string(to.y + 1) + ";" + std::to_string(to.x + 1) + "H";
+    std::string absolute = absoluteMove(screen, to);
     if (!screen.terminalCursorKnown) return absolute;
     const Coord from = screen.terminalCursor;
     if (samePlace(from, to)) return "";
@@ -83,6 +119,7 @@ void moveTerminalCursor(TerminalScreen& screen, Coord to) {
     screen.output += cursorMove(screen, to);
     screen.terminalCursor = to;
     screen.terminalCursorKnown = true;
+    screen.untouched = false;
 }
 
 // Writes the cell's wanted glyph at the terminal's cursor. After a glyph in the last column the
@@ -106,26 +143,21 @@ int nextToDraw(const TerminalScreen& screen, int x, int end, int y) {
     return x;
 }
 
-bool rowIsBlank(const TerminalScreen& screen, int y) {
-    const auto row = screen.wanted.begin() + static_cast<std::ptrdiff_t>(cellIndex(screen, 0, y));
-    return std::all_of(row, row + screen.width, [](int16_t cell) { return cell == BLANK; });
-}
-
 // Draws the changed cells of one row; a blank end of the row is erased rather than written.
 void drawRow(TerminalScreen& screen, int y) {
     int blankTail = screen.width;
     while (blankTail > 0 && screen.wanted[cellIndex(screen, blankTail - 1, y)] == BLANK) --blankTail;
     int x = nextToDraw(screen, 0, blankTail, y);
     while (x < blankTail) {
-        moveTerminalCursor(screen, {static_cast<int16_t>(x), static_cast<int16_t>(y)});
+        moveTerminalCursor(screen, at(x, y));
         drawCell(screen, x, y);
         x = nextToDraw(screen, x + 1, blankTail, y);
     }
     const int eraseFrom = nextToDraw(screen, blankTail, screen.width, y);
     if (eraseFrom == screen.width) return;
-    moveTerminalCursor(screen, {static_cast<int16_t>(eraseFrom), static_cast<int16_t>(y)});
+    moveTerminalCursor(screen, at(eraseFrom, y));
     screen.output += "\x1b[K";
-    const auto row = screen.shown.begin() + static_cast<std::ptrdiff_t>(cellIndex(screen, 0, y));
+    const auto row = rowStart(screen.shown, screen, y);
     std::fill(row + eraseFrom, row + screen.width, BLANK);
 }
 
@@ -133,14 +165,35 @@ void drawRow(TerminalScreen& screen, int y) {
 // screen has, go in one erase.
 void drawCells(TerminalScreen& screen) {
     int blankFrom = screen.height;
-    while (blankFrom > 0 && rowIsBlank(screen, blankFrom - 1)) --blankFrom;
-    const auto bottom = screen.shown.begin() + static_cast<std::ptrdiff_t>(cellIndex(screen, 0, blankFrom));
-    if (std::any_of(bottom, screen.shown.end(), [](int16_t cell) { return cell != BLANK; })) {
-        moveTerminalCursor(screen, {0, static_cast<int16_t>(blankFrom)});
+    while (blankFrom > 0 && rowsAreBlank(screen.wanted, screen, blankFrom - 1, blankFrom - 1)) --blankFrom;
+    if (!rowsAreBlank(screen.shown, screen, blankFrom, screen.height - 1)) {
+        moveTerminalCursor(screen, at(0, blankFrom));
         screen.output += "\x1b[J";
-        std::fill(bottom, screen.shown.end(), BLANK);
+        std::fill(rowStart(screen.shown, screen, blankFrom), screen.shown.end(), BLANK);
     }
     for (int y = 0; y < blankFrom; ++y) drawRow(screen, y);
+}
+
+// Rows that went into the terminal's scroll-back. A growth of the grid pulls back fewer rows than
+// the grid can have, so the count stops there.
+void noteScrollBack(TerminalScreen& screen, int rows) {
+    screen.scrollBackRows = std::min(screen.scrollBackRows + rows, MAX_GRID_ROWS);
+}
+
+// The terminal's rows top to bottom have moved up by n; those freed at the bottom are blank.
+void shiftShownUp(TerminalScreen& screen, int top, int bottom, int n) {
+    const auto regionStart = rowStart(screen.shown, screen, top);
+    const auto regionEnd = rowStart(screen.shown, screen, bottom + 1);
+    const auto keptStart = rowStart(screen.shown, screen, top + n);
+    std::fill(std::move(keptStart, regionEnd, regionStart), regionEnd, BLANK);
+}
+
+// n line feeds on the bottom row scroll the whole terminal: its top n rows go to its scroll-back.
+void lineFeedsOnBottomRow(TerminalScreen& screen, int n) {
+    moveTerminalCursor(screen, at(0, screen.height - 1));
+    screen.output.append(static_cast<size_t>(n), '\n');
+    shiftShownUp(screen, 0, screen.height - 1, std::min(n, screen.height));
+    noteScrollBack(screen, n);
 }
 
 // Scrolls rows top to bottom of the terminal up by n with line feeds on the bottom row: over the
@@ -148,62 +201,121 @@ void drawCells(TerminalScreen& screen) {
 // which is reset in the same output (resetting homes the cursor, hence the explicit moves).
 void scrollTerminalRows(TerminalScreen& screen, int top, int bottom, int n) {
     drawCells(screen);
-    const Coord bottomLeft{0, static_cast<int16_t>(bottom)};
     if (top == 0 && bottom == screen.height - 1) {
-        moveTerminalCursor(screen, bottomLeft);
-        screen.output.append(static_cast<size_t>(n), '\n');
-    } else {
-        screen.output += "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";
-        screen.terminalCursorKnown = false;
-        moveTerminalCursor(screen, bottomLeft);
-        screen.output.append(static_cast<size_t>(n), '\n');
-        screen.output += "\x1b[r";
-        screen.terminalCursorKnown = false;
+        lineFeedsOnBottomRow(screen, n);
+        return;
     }
-    const auto regionStart = screen.shown.begin() + static_cast<std::ptrdiff_t>(cellIndex(screen, 0, top));
-    const auto regionEnd = screen.shown.begin() + static_cast<std::ptrdiff_t>(cellIndex(screen, 0, bottom + 1));
-    const auto keptStart = regionStart + static_cast<std::ptrdiff_t>(cellIndex(screen, 0, n));
-    std::fill(std::move(keptStart, regionEnd, regionStart), regionEnd, BLANK);
+    const int offset = screen.rowOffset;
+    screen.output += "\x1b[" + std::to_string(top + offset + 1) + ";" + std::to_string(bottom + offset + 1) + "r";
+    screen.terminalCursorKnown = false;
+    moveTerminalCursor(screen, at(0, bottom));
+    screen.output.append(static_cast<size_t>(n), '\n');
+    screen.output += "\x1b[r";
+    screen.terminalCursorKnown = false;
+    shiftShownUp(screen, top, bottom, n);
+}
+
+// Before the screen is cleared, the rows of text it shows scroll up into the terminal's
+// scroll-back. What an untouched terminal shows is not known, but the user's text ends at its
+// cursor: as many line feeds as the grid has rows, sent from there, scroll just the rows down to
+// the cursor's off the screen.
+void keepClearedText(TerminalScreen& screen) {
+    int lastText = screen.height - 1;
+    while (lastText >= 0 && rowsAreBlank(screen.shown, screen, lastText, lastText)) --lastText;
+    if (lastText < 0 || !rowsAreBlank(screen.wanted, screen, 0, lastText)) return;
+    if (!screen.untouched) {
+        lineFeedsOnBottomRow(screen, lastText + 1);
+        return;
+    }
+    screen.untouched = false;
+    screen.output += '\r';
+    screen.output.append(static_cast<size_t>(screen.height), '\n');
+    noteScrollBack(screen, screen.height);
+    screen.terminalCursor = at(0, screen.height - 1);
+    screen.terminalCursorKnown = false;
 }
 
 // Moves the wanted cells of `source` so that its top-left lands on `destination`; the source
-// cells the destination does not cover become `fill`.
+// cells the destination does not cover become `fill`. Whole rows keep their hidden ends.
 void moveWantedCells(TerminalScreen& screen, Rect source, Coord destination, int16_t fill) {
-    const std::vector<int16_t> before = screen.wanted;
+    const bool wholeRows = source.left == 0 && source.right == screen.width - 1 && destination.x == 0;
+    const int right = wholeRows ? screen.stride - 1 : source.right;
+    const int columns = right - source.left + 1;
+    Cells before;
+    before.reserve(static_cast<size_t>(columns) * static_cast<size_t>(source.bottom - source.top + 1));
     for (int y = source.top; y <= source.bottom; ++y) {
-        for (int x = source.left; x <= source.right; ++x) screen.wanted[cellIndex(screen, x, y)] = fill;
+        const auto row = rowStart(screen.wanted, screen, y);
+        before.insert(before.end(), row + source.left, row + right + 1);
+        std::fill(row + source.left, row + right + 1, fill);
     }
     for (int y = source.top; y <= source.bottom; ++y) {
-        for (int x = source.left; x <= source.right; ++x) {
+        const int toY = destination.y + y - source.top;
+        if (toY < 0 || toY >= screen.height) continue;
+        for (int x = source.left; x <= right; ++x) {
             const int toX = destination.x + x - source.left;
-            const int toY = destination.y + y - source.top;
-            if (inside(screen, toX, toY)) screen.wanted[cellIndex(screen, toX, toY)] = before[cellIndex(screen, x, y)];
+            if (toX < 0 || toX > (wholeRows ? right : screen.width - 1)) continue;
+            screen.wanted[cellIndex(screen, toX, toY)] =
+                before[static_cast<size_t>(y - source.top) * static_cast<size_t>(columns) +
+                       static_cast<size_t>(x - source.left)];
         }
     }
 }
 
 }  // namespace
 
+void takeTerminalSize(TerminalScreen& screen, int columns, int rows) {
+    if (columns == screen.terminalColumns && rows == screen.terminalRows) return;
+    // A first size under 2x2 is no console at all; later the grid stays a console.
+    const int least = screen.width == 0 ? 1 : MIN_SIDE;
+    const int width = std::clamp(columns, least, MAX_GRID_COLUMNS);
+    const int height = std::clamp(rows, least, MAX_GRID_ROWS);
+    screen.terminalColumns = columns;
+    screen.terminalRows = rows;
+    screen.tooSmall = columns < width || rows < height;
+    screen.rowOffset = std::max(rows - height, 0);
+    if (width == screen.width && height == screen.height) {
+        forgetTerminalContent(screen);
+    } else {
+        resizeTerminalScreen(screen, width, height);
+    }
+}
+
 void resizeTerminalScreen(TerminalScreen& screen, int width, int height) {
-    // Cells a resize adds are blank, as in a console buffer that grew; before the first size the
-    // terminal's content is left alone until the program writes.
-    const bool drawnBefore = screen.width > 0;
-    std::vector<int16_t> wanted(static_cast<size_t>(width) * static_cast<size_t>(height),
-                                drawnBefore ? BLANK : UNKNOWN_CELL);
-    for (int y = 0; y < std::min(height, screen.height); ++y) {
-        for (int x = 0; x < std::min(width, screen.width); ++x) {
-            wanted[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                screen.wanted[cellIndex(screen, x, y)];
-        }
+    if (screen.width == 0) {
+        // Before the first size the terminal's content is left alone until the program writes.
+        screen.width = screen.stride = width;
+        screen.height = height;
+        screen.wanted.assign(static_cast<size_t>(width) * static_cast<size_t>(height), UNKNOWN_CELL);
+        screen.shown = screen.wanted;
+        return;
+    }
+    int top = 0;  // the old row that becomes the top row
+    int pulled = 0;
+    if (height < screen.height) {
+        const int cursorRow = screen.untouched ? screen.cursor.y : screen.terminalCursor.y;
+        top = std::max(0, cursorRow + 1 - height);
+        noteScrollBack(screen, top);
+    } else {
+        pulled = std::min(height - screen.height, screen.scrollBackRows);
+        screen.scrollBackRows -= pulled;
+    }
+    const int stride = std::max(screen.stride, width);
+    Cells wanted(static_cast<size_t>(height) * static_cast<size_t>(stride), BLANK);
+    for (int y = 0; y < height && top + y < screen.height; ++y) {
+        const auto row = rowStart(screen.wanted, screen, top + y);
+        std::copy(row, row + screen.stride, wanted.begin() + static_cast<std::ptrdiff_t>(y) * stride);
     }
     screen.wanted = std::move(wanted);
     screen.shown.assign(screen.wanted.size(), UNKNOWN_CELL);
     screen.width = width;
     screen.height = height;
-    screen.cursor.x = static_cast<int16_t>(std::min(screen.cursor.x, static_cast<int16_t>(width - 1)));
-    screen.cursor.y = static_cast<int16_t>(std::min(screen.cursor.y, static_cast<int16_t>(height - 1)));
+    screen.stride = stride;
+    const auto keep = [](int value, int size) { return static_cast<int16_t>(std::clamp(value, 0, size - 1)); };
+    screen.cursor.y = keep(screen.cursor.y - top, height);
+    screen.terminalCursor = {keep(screen.terminalCursor.x, width), keep(screen.terminalCursor.y - top, height)};
     screen.terminalCursorKnown = false;
-    screen.changed = screen.changed || drawnBefore;
+    screen.changed = true;
+    if (pulled > 0) lineFeedsOnBottomRow(screen, pulled);
 }
 
 void forgetTerminalContent(TerminalScreen& screen) {
@@ -215,6 +327,10 @@ void forgetTerminalContent(TerminalScreen& screen) {
 
 bool inside(const TerminalScreen& screen, Coord at) { return inside(screen, at.x, at.y); }
 
+Coord consoleCursor(const TerminalScreen& screen) {
+    return {std::min(screen.cursor.x, static_cast<int16_t>(screen.width - 1)), screen.cursor.y};
+}
+
 bool storeCells(TerminalScreen& screen, const Cell* cells, int count, Coord at) {
     if (count < 0 || !inside(screen, at) || at.x + count > screen.width) return false;
     const size_t start = cellIndex(screen, at.x, at.y);
@@ -225,11 +341,16 @@ bool storeCells(TerminalScreen& screen, const Cell* cells, int count, Coord at) 
 
 bool fillCells(TerminalScreen& screen, uint8_t ch, uint32_t count, Coord at) {
     if (!inside(screen, at)) return false;
-    const size_t start = cellIndex(screen, at.x, at.y);
-    const size_t end = std::min(screen.wanted.size(), start + count);
-    std::fill(screen.wanted.begin() + static_cast<std::ptrdiff_t>(start),
-              screen.wanted.begin() + static_cast<std::ptrdiff_t>(end), ch);
+    uint32_t left = count;
+    for (int x = at.x, y = at.y; left > 0 && y < screen.height; x = 0, ++y) {
+        const auto n = std::min(left, static_cast<uint32_t>(screen.width - x));
+        const auto row = rowStart(screen.wanted, screen, y);
+        std::fill(row + x, row + x + static_cast<int>(n), ch);
+        if (ch == BLANK && x + static_cast<int>(n) == screen.width) endRow(screen, y);
+        left -= n;
+    }
     screen.changed = true;
+    if (ch == BLANK && at.y == 0) keepClearedText(screen);
     return true;
 }
 
@@ -266,10 +387,10 @@ void showCursor(TerminalScreen& screen, const CursorInfo& info) {
 }
 
 void drawTerminalScreen(TerminalScreen& screen) {
-    if (!screen.changed) return;
+    if (!screen.changed || screen.tooSmall) return;
     screen.changed = false;
     drawCells(screen);
-    moveTerminalCursor(screen, screen.cursor);
+    moveTerminalCursor(screen, consoleCursor(screen));
     const bool visible = screen.cursorInfo.visible;
     if (!screen.terminalVisibilityKnown || screen.terminalCursorVisible != visible) {
         screen.output += visible ? "\x1b[?25h" : "\x1b[?25l";

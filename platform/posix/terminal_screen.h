@@ -14,17 +14,38 @@ namespace platform {
 // lost to a resize or a resume.
 constexpr int16_t UNKNOWN_CELL = -1;
 
+// The largest grid: more than a person can read on any display (an 8K screen in a 6x12-pixel font
+// shows 1280 by 360 cells), so that a terminal reporting a size of 32767x32767 costs at most a few
+// megabytes and a key still costs well under a millisecond. A larger terminal is used in its
+// bottom-left part, where line feeds on the bottom row scroll it as usual.
+constexpr int MAX_GRID_COLUMNS = 1024;
+constexpr int MAX_GRID_ROWS = 512;
+
 // `wanted` is what the program stored in each cell, `shown` what the terminal displays as far as
 // it is known. Cell changes are drawn as the difference of the two when output is flushed, so a
 // cell written twice goes out once; a scroll goes out at once, so that the lines leaving the top
 // reach the terminal's scroll-back.
 struct TerminalScreen {
     bool utf8 = false;  // glyphs go out as UTF-8; otherwise as ASCII with '?' for the rest
-    int width = 0;
+    int width = 0;      // the grid, the terminal's size within the bound
     int height = 0;
-    std::vector<int16_t> wanted;  // row by row, a code page 437 byte or UNKNOWN_CELL
+    // Cells kept per row: the widest the grid has been, so that a narrower window hides the ends
+    // of its rows instead of dropping them, and a wider one shows them again.
+    int stride = 0;
+    int terminalColumns = 0;  // the terminal's own size, as last read
+    int terminalRows = 0;
+    int rowOffset = 0;      // terminal rows above the grid, on a terminal taller than the bound
+    bool tooSmall = false;  // the terminal shrank under 2x2, the grid's least size: nothing is drawn
+    // Nothing was drawn yet: the terminal shows the user's text with its cursor just after it.
+    bool untouched = true;
+    // Rows the program sent into the terminal's scroll-back, which a taller window pulls back into
+    // view (counted up to the most a growth of the grid can pull).
+    int scrollBackRows = 0;
+    std::vector<int16_t> wanted;  // `stride` cells a row, each a code page 437 byte or UNKNOWN_CELL
     std::vector<int16_t> shown;
-    Coord cursor;           // the console cursor
+    // The console cursor. Its column may lie past the edge of a window made narrower, and comes
+    // back when the window is wide again, unless the cursor was moved meanwhile.
+    Coord cursor;
     CursorInfo cursorInfo;  // the console cursor's size and visibility
     bool terminalCursorKnown = false;
     Coord terminalCursor;
@@ -34,16 +55,26 @@ struct TerminalScreen {
     std::string output;    // bytes for the terminal, not yet sent
 };
 
-// Gives the grid a new size. The program's cells keep their places (those outside are dropped,
-// those added are blank), the cursor is kept inside, and all that the terminal shows becomes
-// unknown.
+// Takes the terminal's size as read: the grid follows it within the bound. After a first size
+// the grid is at least 2x2, so that the console stays a console; a terminal smaller than that gets
+// nothing until it is larger again.
+void takeTerminalSize(TerminalScreen& screen, int columns, int rows);
+// Gives the grid a new size the way a terminal resizes its screen, so that each row of the grid
+// stays on the terminal row that shows it. A shrink drops the rows below the terminal's cursor
+// first and then pushes the top rows into the scroll-back. A growth keeps the rows in place with
+// blank rows below; the rows the terminal pulls back from its scroll-back into the new top rows
+// are scrolled back into it at once. All that the terminal shows becomes unknown, so everything is
+// drawn anew.
 void resizeTerminalScreen(TerminalScreen& screen, int width, int height);
 // The terminal's content, cursor and cursor visibility are unknown: everything is drawn anew.
 void forgetTerminalContent(TerminalScreen& screen);
 
 // The console operations on the grid, with the platform's meaning and failures.
 bool inside(const TerminalScreen& screen, Coord at);
+Coord consoleCursor(const TerminalScreen& screen);  // inside the window
 bool storeCells(TerminalScreen& screen, const Cell* cells, int count, Coord at);
+// A blank fill from the top row that leaves the screen blank down to the last row of text the
+// terminal shows is a clear: that text is first scrolled up into the terminal's scroll-back.
 bool fillCells(TerminalScreen& screen, uint8_t ch, uint32_t count, Coord at);
 bool scrollCells(TerminalScreen& screen, Rect source, Coord destination, uint8_t fill);
 // The window is the whole terminal and cannot move: only that window is accepted.
@@ -56,7 +87,7 @@ void showCursor(TerminalScreen& screen, const CursorInfo& info);
 void appendGlyph(std::string& out, bool utf8, int16_t cell);
 
 // Appends to `output` what makes the terminal show the grid, the cursor in its place and with
-// its visibility; appends nothing when nothing changed.
+// its visibility; appends nothing when nothing changed or the terminal is too small.
 void drawTerminalScreen(TerminalScreen& screen);
 
 }  // namespace platform

@@ -1,10 +1,15 @@
 """The program's screen in a real terminal (tmux): whole rounds on the screen and in the
 scroll-back, the cleared screen of the next round, code page 437 glyphs, the writes the program
 makes, and windows resized while it runs."""
+import fcntl
 import os
 import re
+import select
 import signal
+import struct
+import subprocess
 import sys
+import termios
 import time
 import unittest
 
@@ -15,6 +20,42 @@ from terminal import Terminal  # noqa: E402
 PROGRAM = None
 
 REPLAY = "Press a key to play again"
+
+
+class PtyProgram:
+    """The program on a pseudo-terminal of its own, which reports any size (tmux stops at 10000)."""
+
+    def __init__(self, columns, rows):
+        self.master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        self.proc = subprocess.Popen([PROGRAM], stdin=slave, stdout=slave, stderr=slave, env=env,
+                                     start_new_session=True,
+                                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(slave)
+
+    def read_until(self, marker, timeout):
+        """Reads output until the marker shows; False when it does not within the timeout."""
+        seen, deadline = b"", time.monotonic() + timeout
+        while marker not in seen:
+            if not select.select([self.master], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                return False
+            seen += os.read(self.master, 65536)
+        return True
+
+    def drain(self):
+        while select.select([self.master], [], [], 0.2)[0]:
+            os.read(self.master, 65536)
+
+    def peak_memory_mib(self):
+        with open(f"/proc/{self.proc.pid}/status") as f:
+            fields = dict(line.split(":", 1) for line in f)
+        return int(fields["VmHWM"].split()[0]) / 1024
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
+        os.close(self.master)
 
 
 def io_counters(pid):
@@ -74,6 +115,14 @@ def play_round(terminal, answer, first=1, missed=()):
     return lines
 
 
+def text_in_scroll_back_and_screen(terminal):
+    """Scroll-back and screen, without the empty rows above the first text."""
+    rows = terminal.history()
+    while rows and not rows[0]:
+        rows.pop(0)
+    return rows
+
+
 def sharp_s_then_alternate(number, country):
     """ß first (a byte 0xE1 in the program), then right and wrong answers in turn."""
     if number == 1:
@@ -99,6 +148,17 @@ class WholeRound(unittest.TestCase):
             self.assertEqual(rows[:3], [f" 1 of {asked}", QUESTION + country, "?"])
             self.assertEqual(rows[3:], [""] * 22)
             self.assertEqual(terminal.cursor(), (3, 3))
+            # The cleared screen went to the scroll-back first: the whole round can be read back,
+            # its last screen included, just above the new one.
+            self.assertEqual(text_in_scroll_back_and_screen(terminal), lines + rows[:3])
+
+
+class ScrollBack(unittest.TestCase):
+    def test_the_text_on_the_terminal_at_the_start_stays_in_the_scroll_back(self):
+        with Terminal(f"seq 1 40; {PROGRAM}") as terminal:
+            country, asked, _ = wait_for_prompt(terminal, 1)
+            self.assertEqual(terminal.screen()[:3], [f" 1 of {asked}", QUESTION + country, "?"])
+            self.assertEqual(terminal.history()[:40], [str(n) for n in range(1, 41)])
 
 
 class Writes(unittest.TestCase):
@@ -184,6 +244,60 @@ class ResizedWindow(unittest.TestCase):
             country, asked, _ = wait_for_prompt(terminal, 1)
             self.assertEqual(terminal.screen(), [f" 1 of {asked}", QUESTION + country, "?"] + [""] * 37)
             self.assertEqual(terminal.cursor(), (3, 3))
+
+
+class ResizedWhileAnswering(unittest.TestCase):
+    def test_the_screen_follows_the_window_and_keeps_the_text(self):
+        with Terminal(PROGRAM) as terminal:
+            lines = []
+            for number in range(1, 8):
+                country, asked, row = wait_for_prompt(terminal, number)
+                type_answer(terminal, row, "x")
+                lines += [f" {number} of {asked}", QUESTION + country, "? x", "Incorrect",
+                          "Correct answer is " + CAPITALS[country]]
+            country, asked, row = wait_for_prompt(terminal, 8)
+            lines += [f" 8 of {asked}", QUESTION + country]
+            answer = "? Li"
+            terminal.type("Li")
+            terminal.wait_for(lambda rows: rows[row] == answer, what="the echo")
+
+            # The window's new size, how many rows of text it then shows down to the cursor (None
+            # for a window too small to look at), the key typed next and the answer it leaves.
+            steps = [((80, 15), 15, "m", "? Lim"), ((80, 25), 15, "a", "? Lima"),
+                     ((1, 1), None, None, None), ((80, 25), 2, "BSpace", "? Lim")]
+            for (width, height), shown, key, typed in steps:
+                terminal.resize(width, height)
+                if shown is None:
+                    time.sleep(0.3)
+                    continue
+                self.assert_end_of_text(terminal, lines + [answer], shown, height)
+                terminal.send(key)
+                answer = typed
+                self.assert_end_of_text(terminal, lines + [answer], shown, height)
+
+    def assert_end_of_text(self, terminal, text, shown, height):
+        """The rows from the top to the cursor are the end of the text, the cursor after the answer;
+        the scroll-back and the screen hold all the text, each line once."""
+        screen = text[-shown:] + [""] * (height - shown)
+        terminal.wait_for(lambda rows: rows == screen, what=f"{text[-1]!r} on {height} rows")
+        self.assertEqual(terminal.cursor(), (len(text[-1]) + 1, shown))
+        self.assertEqual(text_in_scroll_back_and_screen(terminal), text)
+
+
+class HugeTerminal(unittest.TestCase):
+    def test_a_terminal_reporting_32767_by_32767_costs_little_memory_and_time(self):
+        program = PtyProgram(32767, 32767)
+        try:
+            self.assertTrue(program.read_until(b"Name the capital of", timeout=60), "the first question")
+            for key in b"Lima":
+                program.drain()
+                start = time.monotonic()
+                os.write(program.master, bytes([key]))
+                self.assertTrue(program.read_until(bytes([key]), timeout=30), "the echo")
+                self.assertLess(time.monotonic() - start, 0.5, "a key is echoed at once")
+            self.assertLess(program.peak_memory_mib(), 64)
+        finally:
+            program.close()
 
 
 class TinyTerminal(unittest.TestCase):
