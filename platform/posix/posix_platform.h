@@ -53,6 +53,7 @@ private:
     bool readTerminalSize();
     void flushStream();
     void flushScreen();
+    void deliverAtEnding();
 
     bool inputIsTerminal_ = false;
     bool outputIsTerminal_ = false;

@@ -265,6 +265,14 @@ void showCursor(TerminalScreen& screen, const CursorInfo& info) {
     screen.changed = true;
 }
 
+int rowBelowText(const TerminalScreen& screen) {
+    const int belowCursor = screen.cursor.x > 0 ? screen.cursor.y + 1 : screen.cursor.y;
+    for (int y = screen.height - 1; y >= belowCursor; --y) {
+        if (!rowIsBlank(screen, y)) return y + 1;
+    }
+    return belowCursor;
+}
+
 void drawTerminalScreen(TerminalScreen& screen) {
     if (!screen.changed) return;
     screen.changed = false;
