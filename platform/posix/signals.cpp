@@ -167,12 +167,19 @@ void suspend() {
     resume();
 }
 
+bool isEndingSignal(int signal) {
+#ifdef SIGRTMIN
+    if (signal >= SIGRTMIN && signal <= SIGRTMAX) return true;
+#endif
+    return std::ranges::find(kEndingSignals, signal) != kEndingSignals.end();
+}
+
 void dispatch(int signal) {
     if (signal == SIGTSTP) return suspend();
     if (signal == SIGCONT) return resume();
     const auto* control = std::ranges::find(kControlSignals, signal, &ControlSignal::signal);
     if (control != kControlSignals.end()) return handleControlSignal(*control);
-    endWithSignal(signal);
+    if (isEndingSignal(signal)) endWithSignal(signal);
 }
 
 // Runs the work of the signals outside signal context, where the control handler may take locks.
@@ -229,10 +236,9 @@ void forward(int signal) { installUnlessIgnored(signal, forwardSignal, SA_RESTAR
 
 void installHandlers() {
     for (const ControlSignal& control : kControlSignals) forward(control.signal);
-    for (const int signal : kEndingSignals) forward(signal);
-#ifdef SIGRTMIN
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) forward(signal);
-#endif
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (isEndingSignal(signal)) forward(signal);
+    }
     forward(SIGTSTP);
     install(SIGCONT, forwardSignal, SA_RESTART);
 
