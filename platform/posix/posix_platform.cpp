@@ -1,5 +1,6 @@
 #include "platform/posix/posix_platform.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <strings.h>
 #include <sys/ioctl.h>
@@ -12,8 +13,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <mutex>
 #include <span>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/keyboard_layout.h"
@@ -29,6 +32,10 @@ namespace {
 
 constexpr size_t kOutputChunk = size_t{64} * 1024;
 constexpr size_t kInputChunk = size_t{64} * 1024;
+// How long an ending waits for a reader to take more of the gathered output.
+constexpr int kDeliveryWaitMs = 2000;
+// How often a program in the background looks whether it is back in the foreground.
+constexpr int kForegroundCheckMs = 200;
 // Colours are the terminal's own: the program never changes the attribute, so none is drawn.
 constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
 
@@ -80,6 +87,25 @@ void appendAsGlyphs(std::vector<uint8_t>& out, const uint8_t* bytes, uint32_t co
     out.insert(out.end(), glyphs.begin(), glyphs.end());
 }
 
+// /dev/null opened for the other direction: the stream stays as unusable as a closed one, and its
+// use fails as it would have.
+void occupyClosedStream(int fd, int direction) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) (void)open("/dev/null", direction);
+}
+
+// A terminal that is not the program's controlling terminal (a program started under setsid) is
+// read and written as a plain stream: its Ctrl+C cannot reach the program, so raw mode there
+// would leave the user no way out.
+bool isControllingTerminal(int fd) { return isatty(fd) == 1 && tcgetpgrp(fd) != -1; }
+
+[[noreturn]] void failToStart(const char* what, int error) {
+    const std::string message =
+        std::string("capital-quiz: ") + what + ": " + std::generic_category().message(error) + "\n";
+    const ssize_t written = ::write(STDERR_FILENO, message.data(), message.size());
+    (void)written;
+    _exit(1);
+}
+
 bool localeIsUtf8() {
     const char* charset = nl_langinfo(CODESET);
     return strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "UTF8") == 0;
@@ -92,17 +118,23 @@ Platform& nativePlatform() {
     return posix;
 }
 
+// Before anything is opened, the closed standard streams are taken, so that no pipe the program
+// opens becomes one of them by chance.
 PosixPlatform::PosixPlatform()
-    : inputIsTerminal_(isatty(STDIN_FILENO) == 1),
-      outputIsTerminal_(isatty(STDOUT_FILENO) == 1),
-      screen_(std::make_unique<TerminalScreen>()),
-      keyboard_(std::make_unique<TerminalKeyboard>()) {
+    : screen_(std::make_unique<TerminalScreen>()), keyboard_(std::make_unique<TerminalKeyboard>()) {
+    occupyClosedStream(STDIN_FILENO, O_WRONLY);
+    occupyClosedStream(STDOUT_FILENO, O_RDONLY);
+    occupyClosedStream(STDERR_FILENO, O_RDONLY);
+    inputIsTerminal_ = isControllingTerminal(STDIN_FILENO);
+    outputIsTerminal_ = isControllingTerminal(STDOUT_FILENO);
     screen_->utf8 = localeIsUtf8();
     termios current{};
     if (inputIsTerminal_ && tcgetattr(STDIN_FILENO, &current) == 0 && (current.c_lflag & ISIG) != 0) {
         inputMode_ = INPUT_PROCESSED;
     }
-    if (inputIsTerminal_ || outputIsTerminal_) installEndingHandlers();
+    // Without the handlers an ending would leave the terminal raw: the program does not start.
+    const bool handled = installEndingHandlers([this] { deliverAtEnding(); });
+    if (!handled && (inputIsTerminal_ || outputIsTerminal_)) failToStart("cannot set up signal handling", errno);
 }
 
 PosixPlatform::~PosixPlatform() = default;
@@ -117,12 +149,14 @@ bool PosixPlatform::getConsoleMode(StdStream stream, uint32_t& mode) {
 
 bool PosixPlatform::setConsoleMode(StdStream stream, uint32_t mode) {
     if (stream == StdStream::Output) return outputIsTerminal_;
+    const std::lock_guard lock(outputLock());  // a resumption on the signal thread reads the modes
     if (!inputIsTerminal_ || !enterRawMode((mode & INPUT_PROCESSED) != 0)) return false;
     inputMode_ = mode;
     return true;
 }
 
 void PosixPlatform::deliverOutput() {
+    const std::lock_guard lock(outputLock());
     flushScreen();
     flushStream();
 }
@@ -145,8 +179,10 @@ void PosixPlatform::flushStream() {
 
 // Files and pipes get the exact bytes.
 bool PosixPlatform::writeOutput(const uint8_t* bytes, uint32_t count, uint32_t& written) {
+    const std::lock_guard lock(outputLock());
     if (outputIsTerminal_) {
         appendAsGlyphs(outBuffer_, bytes, count, screen_->utf8);
+        if (count > 0) noteLineOpen(bytes[count - 1] != '\n');
     } else {
         outBuffer_.insert(outBuffer_.end(), bytes, bytes + count);
     }
@@ -172,9 +208,19 @@ int PosixPlatform::readInputByte() {
 }
 
 void PosixPlatform::exitProcess(int status) {
+    const std::lock_guard lock(outputLock());
     deliverOutput();
     restoreTerminal();
     _exit(status);
+}
+
+// --- output at an ending by a signal ---
+
+// On the signal thread, with the output lock held: the main thread is neither gathering nor
+// writing. A terminal that is not held belongs to another job and gets nothing.
+void PosixPlatform::deliverAtEnding() {
+    if (outputIsTerminal_ && !terminalHeld()) return;
+    writeWithin(STDOUT_FILENO, outBuffer_.data(), outBuffer_.size(), kDeliveryWaitMs);
 }
 
 // --- the terminal as the screen buffer ---
@@ -244,7 +290,7 @@ bool PosixPlatform::setWindow(Rect window) { return outputIsTerminal_ && windowF
 // left alone (with no console it is never drawn).
 void PosixPlatform::flushScreen() {
     TerminalScreen& screen = *screen_;
-    if (!outputIsTerminal_) return;
+    if (!outputIsTerminal_ || !regainTerminal()) return;
     if (takeRedrawRequest()) forgetTerminalContent(screen);
     if (screen.changed || !screen.untouched) readTerminalSize();
     drawTerminalScreen(screen);
@@ -256,6 +302,7 @@ void PosixPlatform::flushScreen() {
 void PosixPlatform::sendScreenOutput() {
     TerminalScreen& screen = *screen_;
     if (screen.output.empty() || screen.tooSmall) return;
+    noteRowBelowText(rowBelowText(screen));
     const bool hidden = !screen.terminalCursorVisible;
     if (hidden) noteCursorHidden(true);
     outBuffer_.insert(outBuffer_.end(), screen.output.begin(), screen.output.end());
@@ -269,7 +316,7 @@ void PosixPlatform::sendScreenOutput() {
 int PosixPlatform::peekInput(InputRecord& record) {
     TerminalKeyboard& keyboard = *keyboard_;
     if (!inputIsTerminal_) return -1;
-    if (keyboard.records.empty()) refillRecords(keyboard);
+    if (keyboard.records.empty() && terminalHeld()) refillRecords(keyboard);
     if (keyboard.records.empty()) return keyboard.inputEnded ? -1 : 0;
     record = keyboard.records.front();
     return 1;
@@ -285,9 +332,14 @@ void PosixPlatform::waitForInput(int timeoutMs) {
     deliverOutput();
     const TerminalKeyboard& keyboard = *keyboard_;
     if (!keyboard.records.empty()) return;
-    const bool watchInput = inputIsTerminal_ && !keyboard.inputEnded;
+    // In the background the terminal is not watched; the wait ends now and then to see whether
+    // the program is back in the foreground.
+    const bool held = terminalHeld();
+    const bool watchInput = inputIsTerminal_ && !keyboard.inputEnded && held;
     std::array<pollfd, 2> watched{{{wakeDescriptor(), POLLIN, 0}, {watchInput ? STDIN_FILENO : -1, POLLIN, 0}}};
-    poll(watched.data(), watched.size(), waitLimit(keyboard, timeoutMs));
+    int limit = waitLimit(keyboard, timeoutMs);
+    if (!held && (limit < 0 || limit > kForegroundCheckMs)) limit = kForegroundCheckMs;
+    poll(watched.data(), watched.size(), limit);
     if (watched[0].revents & POLLIN) drainWakeups();
 }
 

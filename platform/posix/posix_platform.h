@@ -56,6 +56,7 @@ private:
     void flushStream();
     void flushScreen();
     void sendScreenOutput();
+    void deliverAtEnding();
 
     bool inputIsTerminal_ = false;
     bool outputIsTerminal_ = false;

@@ -1,15 +1,18 @@
 #include "platform/posix/signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/posix/terminal_modes.h"
 #include "platform/posix/window_size.h"
@@ -17,10 +20,19 @@
 namespace platform {
 namespace {
 
+// How long an ending or a suspension waits for the main thread to finish a write: long enough
+// for a slow reader, not for ever for one that has stopped reading.
+constexpr auto kOutputWait = std::chrono::seconds(2);
+constexpr auto kOutputPoll = std::chrono::milliseconds(1);
+// The signal thread only dispatches; a small stack can be had under a tight address-space limit.
+constexpr size_t kSignalThreadStack = size_t{256} * 1024;
+
 struct SignalState {
     std::atomic<ControlHandler> handler{nullptr};
     std::array<int, 2> signalPipe{-1, -1};  // signal handlers to the dispatching thread
     std::array<int, 2> wakePipe{-1, -1};    // the dispatching thread to the wait for input
+    std::function<void()> deliverGathered;
+    std::recursive_mutex outputLock;
 };
 
 SignalState signals;
@@ -39,8 +51,24 @@ constexpr std::array<ControlSignal, 4> kControlSignals{{
     {SIGTERM, control_event::Close, true},
 }};
 
-// Signals that end the process where they strike; the terminal is restored in the handler.
-constexpr std::array<int, 6> kCrashSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE};
+// Signals that strike the thread that caused them (a fault, a write the system refuses); the
+// terminal is restored in the handler, which then meets the default action.
+constexpr std::array kCrashSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGTRAP, SIGSYS, SIGXFSZ};
+
+// The other signals whose default action ends the process, the real-time ones aside: each ends
+// it as a declined Ctrl+C does.
+constexpr std::array kEndingSignals{
+    SIGVTALRM, SIGALRM, SIGUSR1, SIGUSR2, SIGPROF, SIGXCPU,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 // Room for the crash handler when the stack itself has overflowed.
 std::array<char, size_t{64} * 1024> crashStack;
@@ -59,8 +87,10 @@ void forwardSignal(int signal) {
 
 // Installed with SA_RESETHAND: the raise meets the default action.
 void endOnCrash(int signal) {
+    const int savedErrno = errno;
     restoreTerminal();
     (void)raise(signal);
+    errno = savedErrno;
 }
 
 void install(int signal, void (*handler)(int), int flags) {
@@ -78,13 +108,32 @@ bool ignoredAtStart(int signal) {
     return current.sa_handler == SIG_IGN;
 }
 
+void installUnlessIgnored(int signal, void (*handler)(int), int flags) {
+    if (!ignoredAtStart(signal)) install(signal, handler, flags);
+}
+
 void wakeWaiter() {
     const char byte = 0;
     writeIgnoringResult(signals.wakePipe[1], &byte, 1);
 }
 
-// Ends the process by the signal's default action, so that the shell sees the usual status.
+// The output lock for the signal thread, unless the main thread holds it longer than
+// kOutputWait (stuck in a write that a reader does not take).
+std::unique_lock<std::recursive_mutex> waitForOutput() {
+    std::unique_lock lock(signals.outputLock, std::try_to_lock);
+    for (auto waited = kOutputPoll; !lock.owns_lock() && waited <= kOutputWait; waited += kOutputPoll) {
+        std::this_thread::sleep_for(kOutputPoll);
+        (void)lock.try_lock();
+    }
+    return lock;
+}
+
+// Ends the process by the signal's default action, so that the shell sees the usual status,
+// with the gathered output delivered and the terminal restored first. The output lock is kept:
+// the main thread writes nothing more.
 [[noreturn]] void endWithSignal(int signal) {
+    const std::unique_lock lock = waitForOutput();
+    if (lock.owns_lock() && signals.deliverGathered) signals.deliverGathered();
     restoreTerminal();
     install(signal, SIG_DFL, 0);
     (void)raise(signal);
@@ -99,40 +148,70 @@ void handleControlSignal(const ControlSignal& control) {
 }
 
 void resume() {
-    reenterRawMode();
-    requestRedraw();
+    {
+        const std::unique_lock lock = waitForOutput();
+        resumeTerminal();
+    }
     wakeWaiter();
 }
 
-// In an orphaned process group the stop does not happen; the program then simply goes on.
+// The terminal goes back to the shell before the stop. In an orphaned process group the stop
+// does not happen; the program then simply goes on.
 void suspend() {
-    restoreTerminal();
+    {
+        const std::unique_lock lock = waitForOutput();
+        suspendTerminal();
+    }
     install(SIGTSTP, SIG_DFL, 0);
     (void)raise(SIGTSTP);  // stopped here until continued
     install(SIGTSTP, forwardSignal, SA_RESTART);
     resume();
 }
 
+bool isEndingSignal(int signal) {
+#ifdef SIGRTMIN
+    if (signal >= SIGRTMIN && signal <= SIGRTMAX) return true;
+#endif
+    return std::ranges::find(kEndingSignals, signal) != kEndingSignals.end();
+}
+
+// The size is taken at once, so that a window made small and large again between two keys is
+// still seen small.
+void windowChanged() {
+    noteWindowChange();
+    wakeWaiter();
+}
+
+void dispatch(int signal) {
+    if (signal == SIGTSTP) return suspend();
+    if (signal == SIGCONT) return resume();
+    if (signal == SIGWINCH) return windowChanged();
+    const auto* control = std::ranges::find(kControlSignals, signal, &ControlSignal::signal);
+    if (control != kControlSignals.end()) return handleControlSignal(*control);
+    if (isEndingSignal(signal)) endWithSignal(signal);
+}
+
 // Runs the work of the signals outside signal context, where the control handler may take locks.
-void dispatchSignals() {
+void* dispatchSignals(void*) {
     for (;;) {
         unsigned char signal = 0;
         const ssize_t n = ::read(signals.signalPipe[0], &signal, 1);
         if (n < 0 && errno == EINTR) continue;
-        if (n != 1) return;
-        if (signal == SIGTSTP) {
-            suspend();
-        } else if (signal == SIGCONT) {
-            resume();
-        } else if (signal == SIGWINCH) {
-            noteWindowChange();
-            wakeWaiter();
-        } else {
-            for (const ControlSignal& control : kControlSignals) {
-                if (control.signal == signal) handleControlSignal(control);
-            }
-        }
+        if (n != 1) return nullptr;
+        dispatch(signal);
     }
+}
+
+bool startSignalThread() {
+    pthread_attr_t attributes{};
+    if (pthread_attr_init(&attributes) != 0) return false;
+    (void)pthread_attr_setstacksize(&attributes, kSignalThreadStack);
+    (void)pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread{};
+    const int error = pthread_create(&thread, &attributes, dispatchSignals, nullptr);
+    (void)pthread_attr_destroy(&attributes);
+    errno = error;
+    return error == 0;
 }
 
 void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
@@ -145,23 +224,31 @@ bool openPipe(std::array<int, 2>& ends) {
     return true;
 }
 
-}  // namespace
+void closePipe(std::array<int, 2>& ends) {
+    for (int& fd : ends) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+}
 
-void installEndingHandlers() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    if (!openPipe(signals.signalPipe) || !openPipe(signals.wakePipe)) return;
-    setNonBlocking(signals.wakePipe[0]);  // drained without waiting
-    try {
-        std::thread(dispatchSignals).detach();
-    } catch (const std::system_error&) {
-        return;
+bool startDispatching() {
+    if (openPipe(signals.signalPipe) && openPipe(signals.wakePipe) && startSignalThread()) return true;
+    const int error = errno;
+    closePipe(signals.signalPipe);
+    closePipe(signals.wakePipe);
+    errno = error;
+    return false;
+}
+
+// Signals the signal thread handles reach it through the pipe.
+void forward(int signal) { installUnlessIgnored(signal, forwardSignal, SA_RESTART); }
+
+void installHandlers() {
+    for (const ControlSignal& control : kControlSignals) forward(control.signal);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (isEndingSignal(signal)) forward(signal);
     }
-    for (const ControlSignal& control : kControlSignals) {
-        if (!ignoredAtStart(control.signal)) install(control.signal, forwardSignal, SA_RESTART);
-    }
-    if (!ignoredAtStart(SIGTSTP)) install(SIGTSTP, forwardSignal, SA_RESTART);
+    forward(SIGTSTP);
     install(SIGCONT, forwardSignal, SA_RESTART);
     install(SIGWINCH, forwardSignal, SA_RESTART);
 
@@ -170,10 +257,25 @@ void installEndingHandlers() {
     stack.ss_size = crashStack.size();
     sigaltstack(&stack, nullptr);
     for (const int signal : kCrashSignals) {
-        if (!ignoredAtStart(signal)) install(signal, endOnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+        installUnlessIgnored(signal, endOnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
     }
-    (void)std::atexit(restoreTerminal);
 }
+
+}  // namespace
+
+bool installEndingHandlers(std::function<void()> deliverGathered) {
+    static bool installed = false;
+    if (installed) return true;
+    signals.deliverGathered = std::move(deliverGathered);
+    if (!startDispatching()) return false;
+    setNonBlocking(signals.wakePipe[0]);  // drained without waiting
+    installHandlers();
+    (void)std::atexit(restoreTerminal);
+    installed = true;
+    return true;
+}
+
+std::recursive_mutex& outputLock() { return signals.outputLock; }
 
 void setSignalControlHandler(ControlHandler handler, bool add) {
     ControlHandler expected = handler;

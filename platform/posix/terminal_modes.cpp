@@ -1,28 +1,87 @@
 #include "platform/posix/terminal_modes.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <string_view>
 
 namespace platform {
 namespace {
 
-constexpr std::string_view kShowCursor = "\x1b[?25h";
+// How long the restore waits for a terminal that takes none of its bytes.
+constexpr int kRestoreWaitMs = 1000;
+constexpr int kUnknownRow = -1;
 
-static_assert(std::atomic<bool>::is_always_lock_free, "flags read inside signal handlers");
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "read inside signal handlers");
 
 struct TerminalModes {
     termios original{};
     termios raw{};
     std::atomic<bool> originalSaved{false};
-    std::atomic<bool> rawWanted{false};  // raw mode is on, and comes back after a suspension
+    std::atomic<bool> rawWanted{false};  // raw mode is on while the terminal is held
+    std::atomic<bool> held{true};
+    std::atomic<bool> suspended{false};
     std::atomic<bool> cursorHidden{false};
+    std::atomic<int> rowBelowText{kUnknownRow};  // unknown until the screen has drawn
+    std::atomic<bool> lineOpen{false};
     std::atomic<bool> redrawRequested{false};
 };
 
 TerminalModes modes;
+
+// Another job has the terminal. A terminal that is gone answers neither way and does not count,
+// so that the program goes on to learn of its end from its reads.
+bool inBackground(int fd) {
+    const pid_t group = tcgetpgrp(fd);
+    return group != -1 && group != getpgrp();
+}
+
+// A few bytes of control sequences, put together without allocating (inside signal handlers).
+struct Sequence {
+    std::array<char, 48> bytes{};
+    size_t size = 0;
+
+    void append(std::string_view text) {
+        for (const char c : text) {
+            if (size < bytes.size()) bytes[size++] = c;
+        }
+    }
+    void appendNumber(int n) {
+        std::array<char, 12> digits{};
+        size_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        while (count > 0) append({&digits[--count], 1});
+    }
+};
+
+// Resetting the scroll region homes the cursor; from the last row in use a line feed then
+// reaches the fresh line, scrolling the screen when that row is the bottom one.
+Sequence restoreSequence() {
+    Sequence sequence;
+    const int row = modes.rowBelowText;
+    if (row != kUnknownRow) {
+        sequence.append("\x1b[r");
+        if (row > 0) {
+            sequence.append("\x1b[");
+            sequence.appendNumber(row);
+            sequence.append(";1H\r\n");
+        }
+    } else if (modes.lineOpen) {
+        sequence.append("\r\n");
+    }
+    if (modes.cursorHidden) sequence.append("\x1b[?25h");
+    return sequence;
+}
 
 }  // namespace
 
@@ -38,28 +97,68 @@ bool enterRawMode(bool processed) {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     modes.raw = raw;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return false;
+    // A program suspended meanwhile enters raw mode when it regains the terminal.
+    if (modes.held && tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return false;
     modes.rawWanted = true;
     return true;
 }
 
-// Only in the foreground: a background job that changed the tty would stop.
-void reenterRawMode() {
-    if (modes.rawWanted && tcgetpgrp(STDIN_FILENO) == getpgrp()) tcsetattr(STDIN_FILENO, TCSANOW, &modes.raw);
+bool terminalHeld() { return modes.held; }
+
+// In the background the terminal is another job's: touching it would stop the program.
+void restoreTerminal() {
+    if (!modes.held.exchange(false)) return;
+    if (!inBackground(STDOUT_FILENO)) {
+        const Sequence sequence = restoreSequence();
+        writeWithin(STDOUT_FILENO, sequence.bytes.data(), sequence.size, kRestoreWaitMs);
+    }
+    if (modes.originalSaved && !inBackground(STDIN_FILENO)) tcsetattr(STDIN_FILENO, TCSANOW, &modes.original);
 }
 
-void restoreTerminal() {
-    if (modes.cursorHidden) {
-        const ssize_t written = ::write(STDOUT_FILENO, kShowCursor.data(), kShowCursor.size());
-        (void)written;
-    }
-    if (modes.originalSaved) tcsetattr(STDIN_FILENO, TCSANOW, &modes.original);
+void suspendTerminal() {
+    restoreTerminal();
+    modes.suspended = true;
+}
+
+// Also after a stop the program did not ask for (SIGSTOP): the shell may have taken the
+// terminal meanwhile and set its own modes, so it is taken afresh.
+void resumeTerminal() {
+    modes.suspended = false;
+    modes.held = false;
+    regainTerminal();
+}
+
+bool regainTerminal() {
+    if (modes.held) return true;
+    if (modes.suspended || inBackground(STDIN_FILENO) || inBackground(STDOUT_FILENO)) return false;
+    if (modes.rawWanted) tcsetattr(STDIN_FILENO, TCSANOW, &modes.raw);
+    modes.redrawRequested = true;
+    modes.held = true;
+    return true;
 }
 
 void noteCursorHidden(bool hidden) { modes.cursorHidden = hidden; }
 
-void requestRedraw() { modes.redrawRequested = true; }
+void noteRowBelowText(int row) { modes.rowBelowText = row; }
+
+void noteLineOpen(bool open) { modes.lineOpen = open; }
 
 bool takeRedrawRequest() { return modes.redrawRequested.exchange(false); }
+
+void writeWithin(int fd, const void* bytes, size_t count, int timeoutMs) {
+    const auto* next = static_cast<const char*>(bytes);
+    while (count > 0) {
+        pollfd target{fd, POLLOUT, 0};
+        const int ready = poll(&target, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready != 1 || (target.revents & POLLOUT) == 0) return;
+        // No more than a pipe takes in one piece, so that a write poll allows cannot block.
+        const ssize_t n = ::write(fd, next, std::min<size_t>(count, PIPE_BUF));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        next += n;
+        count -= static_cast<size_t>(n);
+    }
+}
 
 }  // namespace platform

@@ -386,6 +386,13 @@ void showCursor(TerminalScreen& screen, const CursorInfo& info) {
     screen.changed = true;
 }
 
+int rowBelowText(const TerminalScreen& screen) {
+    const int belowCursor = screen.cursor.x > 0 ? screen.cursor.y + 1 : screen.cursor.y;
+    int below = screen.height;
+    while (below > belowCursor && rowsAreBlank(screen.wanted, screen, below - 1, below - 1)) --below;
+    return below + screen.rowOffset;
+}
+
 void drawTerminalScreen(TerminalScreen& screen) {
     if (!screen.changed || screen.tooSmall) return;
     screen.changed = false;

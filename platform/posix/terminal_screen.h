@@ -86,6 +86,11 @@ void showCursor(TerminalScreen& screen, const CursorInfo& info);
 // UTF-8, as ASCII with '?' for the rest. No byte reaches the terminal as a control character.
 void appendGlyph(std::string& out, bool utf8, int16_t cell);
 
+// The terminal row (0-based) where a line below everything the program shows begins: below the
+// last row that is not blank and below the cursor, unless the cursor is at the start of its row.
+// The terminal's height when that line is below the screen.
+int rowBelowText(const TerminalScreen& screen);
+
 // Appends to `output` what makes the terminal show the grid, the cursor in its place and with
 // its visibility; appends nothing when nothing changed or the terminal is too small.
 void drawTerminalScreen(TerminalScreen& screen);

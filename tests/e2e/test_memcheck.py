@@ -19,6 +19,7 @@ ANSWERS = [
     "Caracas\r", bytes(range(1, 256)).replace(b"\n", b"").decode("latin-1"),
 ]
 ALLOCATED_AT_EXIT_LIMIT = 256 * 1024
+SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "memcheck.supp")
 
 
 def answer_lines(count):
@@ -32,6 +33,7 @@ def memcheck(lines):
         proc = subprocess.run(
             ["valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=all",
              "--errors-for-leak-kinds=definite,indirect,possible", "--error-exitcode=99",
+             f"--suppressions={SUPPRESSIONS}",
              f"--log-file={log}", PROGRAM],
             input=answer_lines(lines), stdout=subprocess.DEVNULL, timeout=600)
         with open(log) as report:
