@@ -44,6 +44,14 @@ class Terminal:
     def type(self, text):
         self._tmux("send-keys", "-t", self.name, "-l", text)
 
+    def paste(self, data):
+        """Pastes the bytes into the pane in one go, as a terminal pastes from its clipboard."""
+        with tempfile.NamedTemporaryFile(prefix="cq-paste-") as f:
+            f.write(data)
+            f.flush()
+            self._tmux("load-buffer", f.name)
+        self._tmux("paste-buffer", "-d", "-t", self.name)
+
     def screen(self):
         """The visible rows, trailing spaces removed."""
         out = self._tmux("capture-pane", "-t", self.name, "-p").stdout

@@ -64,7 +64,7 @@ class Session:
             else:
                 self.term.type(key)
 
-    def expect_answer(self, text, pos):
+    def expect_answer(self, text, pos, timeout=10.0):
         """Waits until the answer line shows text with the cursor on edit position pos."""
         layout = answer_layout(text, self.width)
         column, row_offset = cell_of(pos, self.width)
@@ -77,7 +77,7 @@ class Session:
             return (rows[first:first + len(layout)] == layout
                     and self.term.cursor() == (column, first + 1 + row_offset))
 
-        self.term.wait_for(shown, what=f"the answer {text!r} with the cursor at {pos}")
+        self.term.wait_for(shown, timeout, what=f"the answer {text!r} with the cursor at {pos}")
 
     def finish(self, country, final):
         """Enter, then the verdict on the final text."""
@@ -180,6 +180,27 @@ class TerminalEditingTest(unittest.TestCase):
             session.press(answer)
             session.expect_answer(answer, len(answer))
             self.assertEqual(session.finish(country, answer), country != "Colombia")
+
+    def test_long_pastes_arrive_whole(self):
+        session = Session(80, 25)
+        self.addCleanup(session.close)
+        country = session.next_question()
+        c = CAPITALS[country]
+        # 600 keys, more than the key ring holds: every one of them shows.
+        text = (c + "".join(chr(ord("a") + i % 26) for i in range(600)))[:600]
+        session.term.paste(text.encode())
+        session.expect_answer(text, len(text), timeout=30)
+        session.press("Escape")
+        session.expect_answer("", 0)
+        session.press(c)
+        self.assertTrue(session.finish(country, c))
+        # Thousands of keys, more than one read of the terminal takes: each typed letter is taken
+        # back by the Backspace after it, so a single key lost or out of order spoils the answer.
+        country = session.next_question()
+        c = CAPITALS[country]
+        session.term.paste(c.encode() + b"x\x7f" * 2500)
+        session.expect_answer(c, len(c), timeout=60)
+        self.assertTrue(session.finish(country, c))
 
 
 if __name__ == "__main__":
