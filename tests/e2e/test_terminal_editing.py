@@ -4,6 +4,7 @@ import os
 import re
 import shlex
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -201,6 +202,25 @@ class TerminalEditingTest(unittest.TestCase):
         session.term.paste(c.encode() + b"x\x7f" * 2500)
         session.expect_answer(c, len(c), timeout=60)
         self.assertTrue(session.finish(country, c))
+
+    def test_idle_answer_line_sleeps(self):
+        session = Session(80, 25)
+        self.addCleanup(session.close)
+        session.next_question()
+        time.sleep(0.5)
+        pid = session.term.pid()
+        before = voluntary_switches(pid)
+        time.sleep(3)
+        self.assertLessEqual(voluntary_switches(pid) - before, 5, "wake-ups over 3 s at the answer line")
+
+
+def voluntary_switches(pid):
+    """The times the program's threads gave up the processor, summed."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/status") as f:
+            total += sum(int(line.split()[1]) for line in f if line.startswith("voluntary_ctxt_switches"))
+    return total
 
 
 if __name__ == "__main__":
