@@ -294,11 +294,16 @@ Decoded decodeKey(std::string_view s, bool flush, bool altPrefix) {
     return inner;
 }
 
-// Keypad 5 has no code for Shift held alone on a PC keyboard, so that press is no key.
-bool isShiftedClear(const KeyEvent& key) {
-    constexpr uint32_t kOtherModifiers = key_state::LeftAlt | key_state::LeftCtrl;
-    return key.virtualKey == kClearKey && (key.controlState & key_state::Shift) != 0 &&
-           (key.controlState & kOtherModifiers) == 0;
+bool isKeypadDigit(uint16_t virtualKey) { return virtualKey >= vk::Numpad0 && virtualKey <= vk::Numpad0 + 9; }
+
+// Presses a PC keyboard gives no key for. Keypad 5 has no code for Shift held alone. Keypad digits
+// typed with Alt alone make an Alt-keypad number, which only the release of Alt finishes, and a
+// terminal reports no release.
+bool givesNoKey(const KeyEvent& key) {
+    constexpr uint32_t kModifiers = key_state::Shift | key_state::LeftAlt | key_state::LeftCtrl;
+    const uint32_t held = key.controlState & kModifiers;
+    if (key.virtualKey == kClearKey) return held == key_state::Shift;
+    return isKeypadDigit(key.virtualKey) && held == key_state::LeftAlt;
 }
 
 void decodePending(TerminalDecoder& decoder, bool flush, std::vector<KeyEvent>& keys) {
@@ -307,7 +312,7 @@ void decodePending(TerminalDecoder& decoder, bool flush, std::vector<KeyEvent>& 
     while (pos < bytes.size()) {
         const Decoded decoded = decodeKey(bytes.substr(pos), flush, true);
         if (decoded.outcome == Outcome::Incomplete) break;
-        if (decoded.outcome == Outcome::Key && !isShiftedClear(decoded.key)) keys.push_back(decoded.key);
+        if (decoded.outcome == Outcome::Key && !givesNoKey(decoded.key)) keys.push_back(decoded.key);
         pos += decoded.length;
     }
     decoder.pending.erase(0, pos);

@@ -84,6 +84,8 @@ TEST_F(KeysTest, KeyEventsGiveTheirKeyTexts) {
         {"keypad Enter carrying its character", {down(vk::Return, 28, 13, ENHANCED)}, {"\r"}},
         {"Ctrl+keypad Enter without a character", {down(vk::Return, 28, 0, ENHANCED | CTRL)}, {"\n"}},
         {"Ctrl+keypad /", {down(vk::Divide, 53, 0, ENHANCED | CTRL)}, {ext(149)}},
+        {"Alt+keypad / carrying its own character", {down(vk::Divide, 53, '/', ENHANCED | ALT)}, {ext(53)}},
+        {"Ctrl+keypad . carrying its own character", {down(vk::Decimal, 83, '.', CTRL)}, {ext(147)}},
         {"F1 with each modifier",
          {down(vk::F1, 59, 0), down(vk::F1, 59, 0, SHIFT), down(vk::F1, 59, 0, CTRL), down(vk::F1, 59, 0, ALT)},
          {ext(59), ext(84), ext(94), ext(104)}},

@@ -122,8 +122,11 @@ const std::vector<CompleteCase> kCompleteInput = {
     {"\x1b\x1b"
      "x",
      {ext(1), "x"}},
-    // The application keypad.
+    // The application keypad. With Alt alone a digit begins an Alt-keypad number, which a terminal
+    // cannot finish; the operators are keys of their own.
     {"\x1bOp\x1bOy\x1bOM", {"0", "9", "\r"}},
+    {"\x1b\x1bOv\x1bO1;3r", {}},
+    {"\x1b\x1bOo\x1b\x1bOj", {ext(53), "*"}},
     // UTF-8: the code page byte, or '?' where there is none or it would be a control byte.
     {"\xc3\xa9", {"\x82"}},
     {"\xc3\xb1\xc3\x91", {"\xa4", "\xa5"}},
