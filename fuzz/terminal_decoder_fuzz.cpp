@@ -95,14 +95,14 @@ std::vector<KeyEvent> decodeInReads(const Plan& plan, bool& timedOut) {
         rest.remove_prefix(length);
         if (decoder.pending.size() > kMostPending) __builtin_trap();
         if (i < plan.readLengths.size() && ((plan.timeOutBits >> i) & 1)) {
-            timedOut = timedOut || !decoder.pending.empty();
+            timedOut = timedOut || platform::awaitingMoreInput(decoder);
             platform::flushTerminalInput(decoder, keys);
             // A time-out leaves nothing waiting.
-            if (!decoder.pending.empty()) __builtin_trap();
+            if (platform::awaitingMoreInput(decoder)) __builtin_trap();
         }
     }
     platform::flushTerminalInput(decoder, keys);
-    if (!decoder.pending.empty()) __builtin_trap();
+    if (platform::awaitingMoreInput(decoder)) __builtin_trap();
     return keys;
 }
 

@@ -203,6 +203,32 @@ class TerminalEditingTest(unittest.TestCase):
         session.expect_answer(c, len(c), timeout=60)
         self.assertTrue(session.finish(country, c))
 
+    def test_terminal_strings_and_reports_type_nothing(self):
+        session = Session(80, 25)
+        self.addCleanup(session.close)
+        country = session.next_question()
+        c = CAPITALS[country]
+        noise = [
+            b"\x1b]0;evil title\x07",  # a title, ended by BEL
+            b"\x1b]2;title\x1b\\",  # ended by ST
+            b"\x1bPdcs\x1b\\", b"\x1b_apc\x1b\\", b"\x1b^pm\x1b\\", b"\x1bXsos\x1b\\",
+            b"\x1b[M !!",  # a mouse report
+            b"\x1b[?1;2$y", b"\x1b[1 q",  # replies with intermediate bytes
+            b"\x1b[" + b"1;" * 20 + b"m",  # longer than any key
+            b"\x9b1;2m", b"\x9d0;c1\x9c",  # 8-bit controls
+            b"\x1b\x1bOv",  # Alt with keypad 6: the start of an Alt-keypad number
+        ]
+        typed = ""
+        for i, junk in enumerate(noise):
+            letter = c[i:i + 1]  # each letter in the same read as the noise before it
+            session.term.send_bytes(junk + letter.encode())
+            typed += letter
+            session.expect_answer(typed, len(typed))
+        if len(c) > len(typed):
+            session.press(c[len(typed):])
+        session.expect_answer(c, len(c))
+        self.assertTrue(session.finish(country, c))
+
     def test_idle_answer_line_sleeps(self):
         session = Session(80, 25)
         self.addCleanup(session.close)
