@@ -60,6 +60,13 @@ KeyCode lookupEnhancedKey(uint16_t scanCode, KeyColumn column) {
     return key != EnhancedKeyTable.end() ? key->codes[column] : NO_KEY;
 }
 
+// Room for one more key without dropping the oldest.
+bool ringHasRoom() {
+    KeyBuffer& buffer = consoleState().keyboard.buffer;
+    std::lock_guard guard(buffer.lock);
+    return nextSlot(buffer.writeIndex) != buffer.readIndex;
+}
+
 bool takeKey(KeyCode& code) {
     KeyBuffer& buffer = consoleState().keyboard.buffer;
     std::lock_guard guard(buffer.lock);
@@ -91,7 +98,9 @@ int32_t keyAvailable() {
     return buffer.readIndex != buffer.writeIndex ? 1 : 0;
 }
 
-// Drains the console's input queue without waiting. A key-down that repeats yields one key.
+// Takes the console's input records without waiting, as long as the ring has room for the key
+// each may give: the rest stay in the console's own queue until keys are taken, so that no key of
+// a long paste is lost. A key-down that repeats yields one key.
 void refillKeyBuffer() {
     KeyboardState& keyboard = consoleState().keyboard;
     platform::Platform& os = platform::currentPlatform();
@@ -100,7 +109,7 @@ void refillKeyBuffer() {
         os.setControlHandler(onConsoleControl, true);
     }
     platform::InputRecord record;
-    while (os.peekInput(record) == 1 && os.readInput(record) == 1) {
+    while (ringHasRoom() && os.peekInput(record) == 1 && os.readInput(record) == 1) {
         if (record.kind != platform::InputKind::Key) continue;
         if (record.key.keyDown && record.key.repeatCount == 0) continue;
         translateKeyEvent(record.key);
@@ -142,7 +151,8 @@ KeyCode lookupKeyCode(const KeyEvent& event) {
     return characterOrNone(ch);
 }
 
-// With the ring full the oldest key makes room.
+// With the ring full the oldest key makes room. The refill never fills it; a close request from
+// the control handler may.
 void appendKey(KeyCode code) {
     KeyBuffer& buffer = consoleState().keyboard.buffer;
     std::lock_guard guard(buffer.lock);

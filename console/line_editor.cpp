@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int KEY_WAIT_MS = 25;
 constexpr int64_t TAB_STOP = 8;
 
 constexpr KeyCode KEY_ENTER = 13;
@@ -178,10 +177,11 @@ void actOnKey(LineEdit& e, KeyCode code) {
     if (code >= 32 && code <= 255) insertBytes(e, Text(1, static_cast<char>(code)));
 }
 
-// Waits without spinning: the platform wakes us as soon as a key arrives.
+// Sleeps until the platform reports input or an event, with no time limit (-1): an idle answer
+// line costs no wake-ups.
 Text waitForKey() {
     for (;;) {
-        while (keyAvailable() == 0) platform::currentPlatform().waitForInput(KEY_WAIT_MS);
+        while (keyAvailable() == 0) platform::currentPlatform().waitForInput(-1);
         Text key = pollKey();
         if (!key.empty()) return key;
     }

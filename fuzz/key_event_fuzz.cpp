@@ -1,6 +1,7 @@
 // Any key events and console control events through the keyboard layer, with polls in between.
-// Each event may add at most one key, of a code the key tables can give; the ring keeps the newest
-// keys and hands them out oldest first as texts of one byte, or 255 and an extended code.
+// Each event may add at most one key, of a code the key tables can give. Queued events wait in the
+// console's queue while the ring is full and none of them is lost; keys appended to a full ring
+// drop the oldest. Keys come out oldest first as texts of one byte, or 255 and an extended code.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -41,7 +42,7 @@ struct Expected {
     std::deque<KeyCode> keys;
     uint32_t writeIndex = 0;
 
-    // The key the last event appended, read off the ring: at most one, of a table code.
+    // The key appended since the last look, read off the ring: at most one, of a table code.
     std::optional<KeyCode> appended() {
         const KeyBuffer& buffer = consoleState().keyboard.buffer;
         if (buffer.writeIndex == writeIndex) return std::nullopt;
@@ -52,6 +53,8 @@ struct Expected {
         if (keys.size() > KEY_BUFFER_SLOTS - 1) keys.pop_front();
         return code;
     }
+
+    bool ringFull() const { return keys.size() == KEY_BUFFER_SLOTS - 1; }
 };
 
 KeyEvent eventOf(Reader& in, uint8_t op) {
@@ -65,29 +68,40 @@ KeyEvent eventOf(Reader& in, uint8_t op) {
     return event;
 }
 
-// One event straight to the translation, or queued as the console queues it, in a record of any
-// kind, and drained by a look at the keys.
-void keyEvent(Reader& in, uint8_t op, platform::MemoryConsole& console, Expected& expected) {
-    const KeyEvent event = eventOf(in, op);
-    const KeyCode code = lookupKeyCode(event);
-    if (code != NO_KEY && !isTableKey(code)) __builtin_trap();
-    const bool queued = (op & 8) != 0;
-    const auto kind = static_cast<platform::InputKind>((op >> 4) % 5);
-    if (queued) {
-        console.pendingInput.push_back({kind, event});
-        keyAvailable();
-    } else {
-        translateKeyEvent(event);
-    }
-    const std::optional<KeyCode> added = expected.appended();
-    if (queued && (kind != platform::InputKind::Key || (event.keyDown && event.repeatCount == 0))) {
-        // Records of other kinds and queued key-downs that repeat 0 times are dropped unseen.
+// A key-down that gives a key adds that key. Records of other kinds and queued key-downs that
+// repeat 0 times are dropped unseen. Anything else adds at most the character composed on the
+// keypad.
+void checkAdded(const platform::InputRecord& record, bool queued, std::optional<KeyCode> added) {
+    const KeyEvent& event = record.key;
+    if (queued && (record.kind != platform::InputKind::Key || (event.keyDown && event.repeatCount == 0))) {
         if (added) __builtin_trap();
-    } else if (event.keyDown && code != NO_KEY) {
-        // A key-down that gives a key adds that key.
-        if (added != code) __builtin_trap();
+    } else if (event.keyDown && lookupKeyCode(event) != NO_KEY) {
+        if (added != lookupKeyCode(event)) __builtin_trap();
     } else if (added && *added > 255) {
-        // Anything else adds at most the character composed on the keypad.
+        __builtin_trap();
+    }
+}
+
+// One event straight to the translation, or queued as the console queues it, in a record of any
+// kind, and drained by a look at the keys unless the ring is full.
+void keyEvent(Reader& in, uint8_t op, platform::MemoryConsole& console, Expected& expected) {
+    const platform::InputRecord record{static_cast<platform::InputKind>((op >> 4) % 5), eventOf(in, op)};
+    const KeyCode code = lookupKeyCode(record.key);
+    if (code != NO_KEY && !isTableKey(code)) __builtin_trap();
+    if ((op & 8) == 0) {
+        translateKeyEvent(record.key);
+        checkAdded({platform::InputKind::Key, record.key}, false, expected.appended());
+        return;
+    }
+    // A full ring takes no record, so that no queued key pushes out an older one; a ring with room
+    // takes every record.
+    const bool ringFull = expected.ringFull();
+    console.pendingInput.push_back(record);
+    keyAvailable();
+    if (console.pendingInput.empty() == ringFull) __builtin_trap();
+    if (!ringFull) {
+        checkAdded(record, true, expected.appended());
+    } else if (expected.appended()) {
         __builtin_trap();
     }
 }
@@ -101,17 +115,23 @@ void controlEvent(Reader& in, Expected& expected) {
     if (expected.appended() != (close ? std::optional(ALT_F4) : std::nullopt)) __builtin_trap();
 }
 
-// The oldest expected key, as its text; the empty text when none is left.
-void takeKey(Expected& expected) {
+// The oldest expected key, as its text; the empty text when none is left. The slot it frees takes
+// queued records until one of them adds a key, so only the last record taken may have.
+void takeKey(platform::MemoryConsole& console, Expected& expected) {
+    const std::deque<platform::InputRecord> queued = console.pendingInput;
     const Text text = pollKey();
     if (expected.keys.empty()) {
-        if (!text.empty()) __builtin_trap();
+        if (!text.empty() || !queued.empty()) __builtin_trap();
         return;
     }
     const KeyCode code = expected.keys.front();
     expected.keys.pop_front();
     const Text want = code <= 255 ? Text(1, static_cast<char>(code)) : Text{'\xFF', static_cast<char>(code >> 8)};
     if (text != want) __builtin_trap();
+    const size_t taken = queued.size() - console.pendingInput.size();
+    const std::optional<KeyCode> added = expected.appended();
+    if (added && taken == 0) __builtin_trap();
+    for (size_t i = 0; i < taken; ++i) checkAdded(queued[i], true, i + 1 == taken ? added : std::nullopt);
 }
 
 }  // namespace
@@ -133,13 +153,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 controlEvent(in, expected);
                 break;
             default:
-                for (int n = in.byte() % 16; n > 0; --n) takeKey(expected);
+                for (int n = in.byte() % 16; n > 0; --n) takeKey(console, expected);
                 break;
         }
     }
-    // All keys out, oldest first, then nothing.
-    if (expected.keys.size() > KEY_BUFFER_SLOTS - 1) __builtin_trap();
-    while (!expected.keys.empty()) takeKey(expected);
-    takeKey(expected);
+    // All keys out, the queued ones after the ring's, oldest first, then nothing.
+    while (!expected.keys.empty()) takeKey(console, expected);
+    takeKey(console, expected);
     return 0;
 }

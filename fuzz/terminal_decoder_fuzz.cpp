@@ -50,8 +50,9 @@ std::string utf8(char32_t c) {
     return s;
 }
 
-bool isKeypadDigit(uint16_t virtualKey) {
-    return virtualKey >= platform::vk::Numpad0 && virtualKey <= platform::vk::Numpad0 + 9;
+// The keypad's digits and operators have places of their own, apart from the characters they type.
+bool isKeypadKey(uint16_t virtualKey) {
+    return virtualKey >= platform::vk::Numpad0 && virtualKey <= platform::vk::Divide;
 }
 
 // The key sits where the layout puts it: a key of its own has a scan code, a character key the
@@ -59,7 +60,7 @@ bool isKeypadDigit(uint16_t virtualKey) {
 bool placedAsLayout(const KeyEvent& key) {
     if ((key.virtualKey == 0) != (key.scanCode == 0)) return false;
     const uint16_t own = platform::unshiftedCharacter(key.virtualKey);
-    if (own == 0 || isKeypadDigit(key.virtualKey)) return true;
+    if (own == 0 || isKeypadKey(key.virtualKey)) return true;
     const platform::KeyPosition home = platform::keyForCharacter(static_cast<uint8_t>(own));
     if (home.virtualKey != key.virtualKey || home.scanCode != key.scanCode) return false;
     const bool ctrl = (key.controlState & (platform::key_state::LeftCtrl | platform::key_state::RightCtrl)) != 0;
@@ -94,14 +95,14 @@ std::vector<KeyEvent> decodeInReads(const Plan& plan, bool& timedOut) {
         rest.remove_prefix(length);
         if (decoder.pending.size() > kMostPending) __builtin_trap();
         if (i < plan.readLengths.size() && ((plan.timeOutBits >> i) & 1)) {
-            timedOut = timedOut || !decoder.pending.empty();
+            timedOut = timedOut || platform::awaitingMoreInput(decoder);
             platform::flushTerminalInput(decoder, keys);
             // A time-out leaves nothing waiting.
-            if (!decoder.pending.empty()) __builtin_trap();
+            if (platform::awaitingMoreInput(decoder)) __builtin_trap();
         }
     }
     platform::flushTerminalInput(decoder, keys);
-    if (!decoder.pending.empty()) __builtin_trap();
+    if (platform::awaitingMoreInput(decoder)) __builtin_trap();
     return keys;
 }
 

@@ -43,6 +43,20 @@ constexpr std::array<CharacterKey, 52> kCharacterKeys{{
     {28, vk::Return, '\r', '\r'}, {1, vk::Escape, '\x1b', '\x1b'},
 }};
 
+// The keypad's operator keys, each with the character it gives.
+struct KeypadOperator {
+    uint16_t virtualKey;
+    char character;
+};
+
+constexpr std::array<KeypadOperator, 5> kKeypadOperators{{
+    {vk::Multiply, '*'},
+    {vk::Add, '+'},
+    {vk::Subtract, '-'},
+    {vk::Decimal, '.'},
+    {vk::Divide, '/'},
+}};
+
 }  // namespace
 
 KeyPosition keyForCharacter(uint8_t ch) {
@@ -55,6 +69,9 @@ KeyPosition keyForCharacter(uint8_t ch) {
 
 uint16_t unshiftedCharacter(uint16_t virtualKey) {
     if (virtualKey >= vk::Numpad0 && virtualKey <= vk::Numpad0 + 9) return '0' + (virtualKey - vk::Numpad0);
+    for (const KeypadOperator& key : kKeypadOperators) {
+        if (key.virtualKey == virtualKey) return static_cast<uint8_t>(key.character);
+    }
     for (const CharacterKey& key : kCharacterKeys) {
         if (key.virtualKey != virtualKey) continue;
         const bool letter = key.plain >= 'a' && key.plain <= 'z';

@@ -18,7 +18,8 @@ struct KeyPosition {
 // The key that types an ASCII character (32 to 126, and BS, TAB, CR, ESC).
 KeyPosition keyForCharacter(uint8_t ch);
 
-// The character a virtual key gives with no modifier held (letters as capitals), 0 if none.
+// The character a virtual key gives with no modifier held (letters as capitals, the keypad's keys
+// their digits and operators), 0 if none.
 uint16_t unshiftedCharacter(uint16_t virtualKey);
 
 }  // namespace platform

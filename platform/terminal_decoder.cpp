@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/code_page_437.h"
 #include "platform/keyboard_layout.h"
@@ -11,9 +12,26 @@ namespace platform {
 namespace {
 
 constexpr char ESC = '\x1b';
-// A sequence ends by this many bytes at the latest, whatever byte comes last; no key's is near.
+// A key's sequence ends by this many bytes at the latest; no key's is near. Whatever a longer one
+// is, it is no key, and the rest of it is passed over.
 constexpr size_t kLongestSequence = 32;
+// A terminal string, or a sequence too long to be a key, ends by this many bytes at the latest, so
+// that one whose end never comes cannot swallow what is typed after it.
+constexpr size_t kLongestString = 4096;
 constexpr uint16_t kClearKey = 0x0C;  // keypad 5 with Num Lock off
+
+// The C1 controls that begin something longer. They come as ESC and the byte 64 below (ESC [ is
+// CSI), as the 8-bit byte itself, or as the UTF-8 of that code point.
+constexpr uint8_t C1_SS3 = 0x8F;
+constexpr uint8_t C1_CSI = 0x9B;
+constexpr uint8_t C1_ST = 0x9C;                                                     // ends a string
+constexpr std::array<uint8_t, 5> kStringIntroducers{0x90, 0x98, 0x9D, 0x9E, 0x9F};  // DCS SOS OSC PM APC
+// Besides ST, BEL ends a string (as xterm's titles end), and CAN and SUB cancel one.
+constexpr std::array<char, 3> kStringEnds{'\x07', '\x18', '\x1a'};
+
+// An X10 mouse report: CSI M, then button and position as three bytes of any value.
+constexpr char kMouseReport = 'M';
+constexpr size_t kMouseReportBytes = 3;
 
 // A key as a PC keyboard reports it.
 struct PcKey {
@@ -151,6 +169,7 @@ struct Decoded {
     Outcome outcome = Outcome::Nothing;
     size_t length = 0;  // the bytes taken
     KeyEvent key;
+    Skipping then = Skipping::Nothing;  // what the bytes after these are
 };
 
 constexpr Decoded kIncomplete{Outcome::Incomplete, 0, {}};
@@ -165,6 +184,8 @@ Decoded keyOf(const PcKey& key, size_t length) {
 }
 
 Decoded nothing(size_t length) { return {Outcome::Nothing, length, {}}; }
+
+Decoded passOver(size_t length, Skipping then) { return {Outcome::Nothing, length, {}, then}; }
 
 // A byte below 128 as the key that types it. DEL is the Backspace of most terminals. The other
 // control bytes are Ctrl with the key of the character 64 above, letters lower-case.
@@ -186,22 +207,35 @@ PcKey glyphKey(char32_t codePoint) {
     return {0, 0, static_cast<uint8_t>(byte), 0};
 }
 
-// One unreadable stretch of bytes is one '?'.
-Decoded decodeUtf8(std::string_view s, bool flush) {
+// The UTF-8 character at the start of s. An unreadable stretch of bytes has no code point.
+struct Utf8Char {
+    bool complete = true;  // false: the bytes so far may still become a character
+    size_t length = 0;
+    std::optional<char32_t> codePoint;
+};
+
+Utf8Char readUtf8(std::string_view s, bool flush) {
     const auto lead = static_cast<uint8_t>(s[0]);
     const auto form = std::ranges::find_if(
         kUtf8Forms, [lead](const Utf8Form& f) { return lead >= f.firstLead && lead <= f.lastLead; });
-    if (form == kUtf8Forms.end()) return keyOf(unreadableKey(), 1);
+    if (form == kUtf8Forms.end()) return {true, 1, std::nullopt};
     char32_t codePoint = lead & (0x7F >> form->length);
     for (size_t i = 1; i < form->length; ++i) {
-        if (i == s.size()) return flush ? keyOf(unreadableKey(), i) : kIncomplete;
+        if (i == s.size()) return {flush, i, std::nullopt};
         const auto next = static_cast<uint8_t>(s[i]);
         const uint8_t low = i == 1 ? form->secondLow : 0x80;
         const uint8_t high = i == 1 ? form->secondHigh : 0xBF;
-        if (next < low || next > high) return keyOf(unreadableKey(), i);
+        if (next < low || next > high) return {true, i, std::nullopt};
         codePoint = (codePoint << 6) | (next & 0x3F);
     }
-    return keyOf(glyphKey(codePoint), form->length);
+    return {true, form->length, codePoint};
+}
+
+// The C1 control a character stands for, 0 for none: the code points 0x80 to 0x9F, and the bytes
+// 0x80 to 0x9F where no character could have begun.
+uint8_t c1ControlOf(uint8_t lead, const Utf8Char& c) {
+    const char32_t value = c.codePoint.value_or(lead);
+    return value >= 0x80 && value <= 0x9F ? static_cast<uint8_t>(value) : 0;
 }
 
 struct Parameters {
@@ -252,29 +286,73 @@ Decoded sequenceKey(Introducer introducer, std::string_view parameters, char fin
 }
 
 bool isParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
-bool isFinalByte(char c) { return c >= 0x20 && c <= 0x7E; }
+bool isIntermediateByte(char c) { return c >= 0x20 && c <= 0x2F; }
+bool isFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
 
-// s starts with ESC [ or ESC O. A byte that cannot be part of the sequence cuts it off and then
-// counts on its own.
-Decoded decodeSequence(std::string_view s, bool flush) {
-    if (s.size() == 2) {
-        if (!flush) return kIncomplete;
-        PcKey altKey = keyForByte(s[1]);  // Alt+[ or Alt+O, typed alone
-        altKey.controlState |= key_state::LeftAlt;
-        return keyOf(altKey, 2);
-    }
-    const Introducer introducer = s[1] == '[' ? Introducer::Csi : Introducer::Ss3;
-    if (introducer == Introducer::Csi && s[2] == '[') {
-        if (s.size() == 3) return flush ? nothing(3) : kIncomplete;
-        if (!isFinalByte(s[3])) return nothing(3);
-        return sequenceKey(Introducer::LinuxConsole, {}, s[3], 4);
-    }
-    // The cut-off point depends on the bytes alone, never on how the reads split them.
-    size_t end = 2;
+bool isPlainNumber(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The Linux console's F1 to F5: CSI [ and a letter, the letter at `at`.
+Decoded decodeLinuxConsoleKey(std::string_view s, size_t at, bool flush) {
+    if (s.size() == at) return flush ? nothing(at) : kIncomplete;
+    if (!isFinalByte(s[at])) return nothing(at);
+    return sequenceKey(Introducer::LinuxConsole, {}, s[at], at + 1);
+}
+
+Decoded decodeMouseReport(size_t length, size_t available, bool flush) {
+    if (available < length) return flush ? nothing(available) : kIncomplete;
+    return nothing(length);
+}
+
+// s starts with a CSI or SS3 of `start` bytes; parameters, intermediate bytes and a final byte
+// follow. A byte that cannot be part of the sequence cuts it off and then counts on its own. The
+// cut-off points depend on the bytes alone, never on how the reads split them.
+Decoded decodeSequence(Introducer introducer, std::string_view s, size_t start, bool flush) {
+    const bool csi = introducer == Introducer::Csi;
+    if (csi && s.size() > start && s[start] == '[') return decodeLinuxConsoleKey(s, start + 1, flush);
+    size_t end = start;
     while (end < s.size() && end + 1 < kLongestSequence && isParameterByte(s[end])) ++end;
+    const std::string_view parameters = s.substr(start, end - start);
+    // rxvt's Shift forms end in '$' after the key's number; elsewhere '$' is an intermediate byte.
+    if (end < s.size() && s[end] == '$' && isPlainNumber(parameters)) {
+        return sequenceKey(introducer, parameters, '$', end + 1);
+    }
+    const size_t parametersEnd = end;
+    while (end < s.size() && end + 1 < kLongestSequence && isIntermediateByte(s[end])) ++end;
     if (end == s.size()) return flush ? nothing(end) : kIncomplete;
+    if (end + 1 == kLongestSequence && (isParameterByte(s[end]) || isIntermediateByte(s[end]))) {
+        return passOver(end + 1, Skipping::Sequence);
+    }
     if (!isFinalByte(s[end])) return nothing(end);
-    return sequenceKey(introducer, s.substr(2, end - 2), s[end], end + 1);
+    if (end != parametersEnd) return nothing(end + 1);  // no key has intermediate bytes
+    if (csi && end == start && s[end] == kMouseReport) {
+        return decodeMouseReport(end + 1 + kMouseReportBytes, s.size(), flush);
+    }
+    return sequenceKey(introducer, parameters, s[end], end + 1);
+}
+
+bool beginsString(uint8_t control) {
+    return std::ranges::find(kStringIntroducers, control) != kStringIntroducers.end();
+}
+
+bool beginsSequenceOrString(uint8_t control) { return control == C1_CSI || control == C1_SS3 || beginsString(control); }
+
+// What follows a C1 control of `start` bytes: a sequence, a string to pass over, or, after any
+// other control, nothing.
+Decoded decodeControl(uint8_t control, std::string_view s, size_t start, bool flush) {
+    if (control == C1_CSI) return decodeSequence(Introducer::Csi, s, start, flush);
+    if (control == C1_SS3) return decodeSequence(Introducer::Ss3, s, start, flush);
+    return beginsString(control) ? passOver(start, Skipping::String) : nothing(start);
+}
+
+// A character, or the C1 control it stands for. One unreadable stretch of bytes is one '?'.
+Decoded decodeUtf8(std::string_view s, bool flush) {
+    const Utf8Char c = readUtf8(s, flush);
+    if (!c.complete) return kIncomplete;
+    const uint8_t control = c1ControlOf(static_cast<uint8_t>(s[0]), c);
+    if (control != 0) return decodeControl(control, s, c.length, flush);
+    return keyOf(c.codePoint ? glyphKey(*c.codePoint) : unreadableKey(), c.length);
 }
 
 // The key at the start of s. ESC before a key that is no sequence of its own is Alt, once.
@@ -285,7 +363,15 @@ Decoded decodeKey(std::string_view s, bool flush, bool altPrefix) {
     if (lead == 0) return nothing(1);
     if (lead != ESC) return keyOf(keyForByte(lead), 1);
     if (s.size() == 1) return flush ? keyOf(keyForByte(lead), 1) : kIncomplete;
-    if (s[1] == '[' || s[1] == 'O') return decodeSequence(s, flush);
+    const auto second = static_cast<uint8_t>(s[1]);
+    const uint8_t control = second >= 0x40 && second <= 0x5F ? second + 0x40 : 0;
+    if (beginsSequenceOrString(control)) {
+        if (s.size() > 2) return decodeControl(control, s, 2, flush);
+        if (!flush) return kIncomplete;
+        PcKey altKey = keyForByte(second);  // Alt+[, Alt+O, Alt+] and the like, typed alone
+        altKey.controlState |= key_state::LeftAlt;
+        return keyOf(altKey, 2);
+    }
     if (!altPrefix) return keyOf(keyForByte(lead), 1);
     Decoded inner = decodeKey(s.substr(1), flush, false);
     if (inner.outcome == Outcome::Incomplete) return inner;
@@ -294,21 +380,72 @@ Decoded decodeKey(std::string_view s, bool flush, bool altPrefix) {
     return inner;
 }
 
-// Keypad 5 has no code for Shift held alone on a PC keyboard, so that press is no key.
-bool isShiftedClear(const KeyEvent& key) {
-    constexpr uint32_t kOtherModifiers = key_state::LeftAlt | key_state::LeftCtrl;
-    return key.virtualKey == kClearKey && (key.controlState & key_state::Shift) != 0 &&
-           (key.controlState & kOtherModifiers) == 0;
+// One step through a string being passed over. ST (as ESC \\, as its byte or as its UTF-8), BEL,
+// CAN and SUB end it; any other ESC ends it too and begins what follows, as terminals take it.
+// UTF-8 is read whole, so that a byte inside a character never counts as ST.
+Decoded skipInString(std::string_view s, bool flush) {
+    const auto lead = static_cast<uint8_t>(s[0]);
+    if (lead == ESC) {
+        if (s.size() == 1) return flush ? passOver(1, Skipping::Nothing) : kIncomplete;
+        return passOver(s[1] == '\\' ? 2 : 0, Skipping::Nothing);
+    }
+    if (std::ranges::find(kStringEnds, s[0]) != kStringEnds.end()) return passOver(1, Skipping::Nothing);
+    if (lead < 0x80) return passOver(1, Skipping::String);
+    const Utf8Char c = readUtf8(s, flush);
+    if (!c.complete) return kIncomplete;
+    return passOver(c.length, c1ControlOf(lead, c) == C1_ST ? Skipping::Nothing : Skipping::String);
+}
+
+// One step through the rest of a sequence too long to be a key, up to and including its final
+// byte. A byte that cannot be part of it ends it and counts on its own.
+Decoded skipInSequence(std::string_view s) {
+    if (isParameterByte(s[0]) || isIntermediateByte(s[0])) return passOver(1, Skipping::Sequence);
+    return passOver(isFinalByte(s[0]) ? 1 : 0, Skipping::Nothing);
+}
+
+Decoded decodeNext(const TerminalDecoder& decoder, std::string_view s, bool flush) {
+    switch (decoder.skipping) {
+        case Skipping::String:
+            return skipInString(s, flush);
+        case Skipping::Sequence:
+            return skipInSequence(s);
+        case Skipping::Nothing:
+            break;
+    }
+    return decodeKey(s, flush, true);
+}
+
+// A string or sequence ends at its end, or where it reaches the longest there may be.
+void notePassedOver(TerminalDecoder& decoder, const Decoded& decoded) {
+    decoder.skipped += decoded.length;
+    decoder.skipping = decoded.then;
+    if (decoder.skipping == Skipping::Nothing || decoder.skipped >= kLongestString) {
+        decoder.skipping = Skipping::Nothing;
+        decoder.skipped = 0;
+    }
+}
+
+bool isKeypadDigit(uint16_t virtualKey) { return virtualKey >= vk::Numpad0 && virtualKey <= vk::Numpad0 + 9; }
+
+// Presses a PC keyboard gives no key for. Keypad 5 has no code for Shift held alone. Keypad digits
+// typed with Alt alone make an Alt-keypad number, which only the release of Alt finishes, and a
+// terminal reports no release.
+bool givesNoKey(const KeyEvent& key) {
+    constexpr uint32_t kModifiers = key_state::Shift | key_state::LeftAlt | key_state::LeftCtrl;
+    const uint32_t held = key.controlState & kModifiers;
+    if (key.virtualKey == kClearKey) return held == key_state::Shift;
+    return isKeypadDigit(key.virtualKey) && held == key_state::LeftAlt;
 }
 
 void decodePending(TerminalDecoder& decoder, bool flush, std::vector<KeyEvent>& keys) {
     const std::string_view bytes = decoder.pending;
     size_t pos = 0;
     while (pos < bytes.size()) {
-        const Decoded decoded = decodeKey(bytes.substr(pos), flush, true);
+        const Decoded decoded = decodeNext(decoder, bytes.substr(pos), flush);
         if (decoded.outcome == Outcome::Incomplete) break;
-        if (decoded.outcome == Outcome::Key && !isShiftedClear(decoded.key)) keys.push_back(decoded.key);
+        if (decoded.outcome == Outcome::Key && !givesNoKey(decoded.key)) keys.push_back(decoded.key);
         pos += decoded.length;
+        notePassedOver(decoder, decoded);
     }
     decoder.pending.erase(0, pos);
 }
@@ -320,6 +457,14 @@ void decodeTerminalInput(TerminalDecoder& decoder, std::string_view bytes, std::
     decodePending(decoder, false, keys);
 }
 
-void flushTerminalInput(TerminalDecoder& decoder, std::vector<KeyEvent>& keys) { decodePending(decoder, true, keys); }
+void flushTerminalInput(TerminalDecoder& decoder, std::vector<KeyEvent>& keys) {
+    decodePending(decoder, true, keys);
+    decoder.skipping = Skipping::Nothing;
+    decoder.skipped = 0;
+}
+
+bool awaitingMoreInput(const TerminalDecoder& decoder) {
+    return !decoder.pending.empty() || decoder.skipping != Skipping::Nothing;
+}
 
 }  // namespace platform

@@ -67,6 +67,10 @@ def whole_program(table, program):
     for figure, share in (("CPU waiting in the answer line", k["answer_cpu"]),
                           ("CPU waiting at the replay prompt", k["replay_cpu"])):
         table.add(figure, f"{share * 100:.2f} % of a core", "", "< 1 %", share < 0.01)
+    for figure, woken in (("wake-ups waiting in the answer line", k["answer_wakeups"]),
+                          ("wake-ups waiting at the replay prompt", k["replay_wakeups"])):
+        table.add(figure, f"{woken} in {measure_key_wait.WAIT_SECONDS:.0f} s", "",
+                  f"<= {measure_key_wait.MOST_WAKEUPS}", woken <= measure_key_wait.MOST_WAKEUPS)
     for figure, samples in (("typed key to its echo", k["typing"]), ("replay key to next round", k["replay"])):
         median = statistics.median(samples) * 1e3
         table.add(figure, f"{median:.2f} ms median, worst {max(samples) * 1e3:.2f}", "", "< 5 ms", median < 5)

@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""Measures the two waits for keys at a terminal: the CPU they cost and how fast a key ends them.
+"""Measures the two waits for keys at a terminal: the CPU and wake-ups they cost and how fast a
+key ends them.
 
 The program runs on a pseudo-terminal of its own (80x25). The script reads the program's CPU time
-(/proc/PID/task/*/schedstat) over a few seconds of waiting at the answer line, answers a round
-with empty answers, and does the same at "Press a key to play again". It times a key from its
-arrival on the terminal to the program's answer: a letter typed into the answer line to its echo,
-and the replay key to the next round's first output.
+(/proc/PID/task/*/schedstat) and its wake-ups (the voluntary context switches in
+/proc/PID/task/*/status) over a few seconds of waiting at the answer line, answers a round with
+empty answers, and does the same at "Press a key to play again". It times a key from its arrival
+on the terminal to the program's answer: a letter typed into the answer line to its echo, and the
+replay key to the next round's first output.
 
 Usage: scripts/measure_key_wait.py [path to capital-quiz]   (default: build/capital-quiz)
-Targets: under 1 % of one core while waiting; a key acted on within 5 ms (the median is printed
-with the worst of the samples).
+Targets: under 1 % of one core and at most 5 wake-ups while waiting; a key acted on within 5 ms
+(the median is printed with the worst of the samples).
 """
 import fcntl
 import os
@@ -23,6 +25,7 @@ import time
 
 WAIT_SECONDS = 3.0
 SAMPLES = 15
+MOST_WAKEUPS = 5
 
 
 class Pty:
@@ -65,6 +68,21 @@ class Pty:
         tasks = f"/proc/{self.proc.pid}/task"
         return sum(int(open(f"{tasks}/{tid}/schedstat").read().split()[0]) for tid in os.listdir(tasks)) / 1e9
 
+    def wakeups(self):
+        """The times any of the program's threads went to sleep and was woken again."""
+        tasks = f"/proc/{self.proc.pid}/task"
+        total = 0
+        for tid in os.listdir(tasks):
+            with open(f"{tasks}/{tid}/status") as status:
+                total += sum(int(line.split()[1]) for line in status if line.startswith("voluntary_ctxt_switches"))
+        return total
+
+    def idle(self):
+        """CPU share of one core and wake-ups over WAIT_SECONDS of waiting."""
+        cpu, woken = self.cpu_seconds(), self.wakeups()
+        time.sleep(WAIT_SECONDS)
+        return (self.cpu_seconds() - cpu) / WAIT_SECONDS, self.wakeups() - woken
+
     def close(self):
         self.proc.kill()
         self.proc.wait()
@@ -72,17 +90,16 @@ class Pty:
 
 
 def measure(program):
-    """CPU shares (of one core) while waiting at the answer line and at the replay prompt, and the
-    latency samples in seconds: the replay key to the next round, a typed key to its echo."""
+    """CPU shares (of one core) and wake-ups while waiting at the answer line and at the replay
+    prompt, and the latency samples in seconds: the replay key to the next round, a typed key to
+    its echo."""
     pty = Pty(program)
     try:
         replay, typing = [], []
-        replay_cpu = None
+        replay_cpu = replay_wakeups = None
         pty.read_until(b"Name the capital of ")
         pty.drain()
-        before = pty.cpu_seconds()
-        time.sleep(WAIT_SECONDS)
-        answer_cpu = (pty.cpu_seconds() - before) / WAIT_SECONDS
+        answer_cpu, answer_wakeups = pty.idle()
         for sample in range(SAMPLES):
             if sample > 0:
                 pty.read_until(b"Name the capital of ")
@@ -95,13 +112,12 @@ def measure(program):
             pty.read_until(b"Press a key to play again")
             if replay_cpu is None:
                 pty.drain()
-                before = pty.cpu_seconds()
-                time.sleep(WAIT_SECONDS)
-                replay_cpu = (pty.cpu_seconds() - before) / WAIT_SECONDS
+                replay_cpu, replay_wakeups = pty.idle()
             replay.append(pty.key_latency(b"x", b" 1 of"))
     finally:
         pty.close()
-    return {"answer_cpu": answer_cpu, "replay_cpu": replay_cpu, "replay": replay, "typing": typing}
+    return {"answer_cpu": answer_cpu, "replay_cpu": replay_cpu, "answer_wakeups": answer_wakeups,
+            "replay_wakeups": replay_wakeups, "replay": replay, "typing": typing}
 
 
 def main():
@@ -110,6 +126,8 @@ def main():
           f"{WAIT_SECONDS:.0f} s  (target < 1 %)")
     print(f"CPU while waiting at the replay prompt: {m['replay_cpu'] * 100:.2f} % of one core over "
           f"{WAIT_SECONDS:.0f} s  (target < 1 %)")
+    for place, key in (("the answer line", "answer_wakeups"), ("the replay prompt", "replay_wakeups")):
+        print(f"wake-ups while waiting at {place}: {m[key]} over {WAIT_SECONDS:.0f} s  (target <= {MOST_WAKEUPS})")
     for name, samples in (("replay key to next round", m["replay"]), ("typed key to its echo", m["typing"])):
         print(f"{name}: median {statistics.median(samples) * 1e3:.2f} ms, "
               f"worst {max(samples) * 1e3:.2f} ms over {len(samples)}  (target < 5 ms)")

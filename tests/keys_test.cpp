@@ -84,6 +84,8 @@ TEST_F(KeysTest, KeyEventsGiveTheirKeyTexts) {
         {"keypad Enter carrying its character", {down(vk::Return, 28, 13, ENHANCED)}, {"\r"}},
         {"Ctrl+keypad Enter without a character", {down(vk::Return, 28, 0, ENHANCED | CTRL)}, {"\n"}},
         {"Ctrl+keypad /", {down(vk::Divide, 53, 0, ENHANCED | CTRL)}, {ext(149)}},
+        {"Alt+keypad / carrying its own character", {down(vk::Divide, 53, '/', ENHANCED | ALT)}, {ext(53)}},
+        {"Ctrl+keypad . carrying its own character", {down(vk::Decimal, 83, '.', CTRL)}, {ext(147)}},
         {"F1 with each modifier",
          {down(vk::F1, 59, 0), down(vk::F1, 59, 0, SHIFT), down(vk::F1, 59, 0, CTRL), down(vk::F1, 59, 0, ALT)},
          {ext(59), ext(84), ext(94), ext(104)}},
@@ -128,12 +130,19 @@ TEST_F(KeysTest, AvailabilityTakesNothingAndOtherRecordsAreDropped) {
     EXPECT_EQ(keyAvailable(), 0);
 }
 
-TEST_F(KeysTest, FullRingKeepsTheNewestKeysOldestFirst) {
+// More keys than the ring holds wait in the console's queue: none is lost, and they come out in
+// the order typed.
+TEST_F(KeysTest, KeysBeyondTheRingWaitInTheConsoleQueue) {
     constexpr int typed = 600;
     auto character = [](int i) { return static_cast<char>(1 + i % 250); };
-    for (int i = 0; i < typed; ++i) console.typeKey(down(0, 0, static_cast<uint8_t>(character(i))));
     std::vector<Text> expected;
-    for (int i = typed - (KEY_BUFFER_SLOTS - 1); i < typed; ++i) expected.emplace_back(1, character(i));
+    for (int i = 0; i < typed; ++i) {
+        console.typeText(std::string(1, character(i)));
+        expected.emplace_back(1, character(i));
+    }
+    EXPECT_EQ(keyAvailable(), 1);
+    EXPECT_EQ(console.pendingInput.size(), size_t{2 * (typed - (KEY_BUFFER_SLOTS - 1)) + 1})
+        << "the key-up of the key that filled the ring, and every key after it, still queued";
     EXPECT_EQ(drainKeys(), expected);
 }
 

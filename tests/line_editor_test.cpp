@@ -407,8 +407,8 @@ TEST_F(LineEditorTest, CursorVisibility) {
     }
 }
 
-// The editor sleeps in the platform's key wait, which returns as soon as a key arrives.
-TEST_F(LineEditorTest, WaitsForKeysWithoutFixedSleeps) {
+// The editor sleeps in the platform's key wait with no time limit: it returns when a key arrives.
+TEST_F(LineEditorTest, WaitsForKeysWithoutTimeLimit) {
     int idle = 0;
     console.onIdle = [&] {
         if (++idle < 3) return;
@@ -417,7 +417,7 @@ TEST_F(LineEditorTest, WaitsForKeysWithoutFixedSleeps) {
     const Text prompt;
     readConsoleLine(&prompt, -1, -1);
     EXPECT_EQ(consoleState().input.line, "Quito");
-    EXPECT_EQ(console.waits, std::vector<int>(4, 25));
+    EXPECT_EQ(console.waits, std::vector<int>(4, -1));
 }
 
 TEST_F(LineEditorTest, PromptQuestionMarkAndLineEnd) {

@@ -112,7 +112,6 @@ const std::vector<CompleteCase> kCompleteInput = {
     {"\x7f", {"\b"}},
     {"\b", {"\b"}},
     {"\x1bx", {ext(45)}},
-    {"\x1bX", {ext(45)}},
     {"\x1b"
      "1",
      {ext(120)}},
@@ -122,8 +121,11 @@ const std::vector<CompleteCase> kCompleteInput = {
     {"\x1b\x1b"
      "x",
      {ext(1), "x"}},
-    // The application keypad.
+    // The application keypad. With Alt alone a digit begins an Alt-keypad number, which a terminal
+    // cannot finish; the operators are keys of their own.
     {"\x1bOp\x1bOy\x1bOM", {"0", "9", "\r"}},
+    {"\x1b\x1bOv\x1bO1;3r", {}},
+    {"\x1b\x1bOo\x1b\x1bOj", {ext(53), "*"}},
     // UTF-8: the code page byte, or '?' where there is none or it would be a control byte.
     {"\xc3\xa9", {"\x82"}},
     {"\xc3\xb1\xc3\x91", {"\xa4", "\xa5"}},
@@ -135,14 +137,15 @@ const std::vector<CompleteCase> kCompleteInput = {
     {"\xe2\x8c\x82", {"?"}},
     {"\xe2\x82\xac", {"?"}},
     {"\xf0\x9f\x98\x80", {"?"}},
-    // Invalid UTF-8: each unreadable stretch is one '?', the byte that cut it off counts on its own.
-    {"\x80", {"?"}},
+    // Invalid UTF-8: each unreadable stretch is one '?', the byte that cut it off counts on its own
+    // (a byte 0x80 to 0x9F then as the C1 control it is).
+    {"\xa0", {"?"}},
     {"\xff", {"?"}},
     {"\xc3(", {"?", "("}},
     {"\xc0\xaf", {"?", "?"}},
-    {"\xe0\x80\x80", {"?", "?", "?"}},
-    {"\xed\xa0\x80", {"?", "?", "?"}},
-    {"\xf4\x90\x80\x80", {"?", "?", "?", "?"}},
+    {"\xe0\x80\x80", {"?"}},
+    {"\xed\xa0\x80", {"?", "?"}},
+    {"\xf4\xa0\xa0\xa0", {"?", "?", "?", "?"}},
     {"\xe2\x96"
      "a",
      {"?", "a"}},
@@ -156,6 +159,26 @@ const std::vector<CompleteCase> kCompleteInput = {
     {"\x1bOz", {}},
     {"\x1b[[Z", {}},
     {"\x1b[1;\x01", {"\x01"}},
+    {"\x1b[M !!x", {"x"}},  // a mouse report: three bytes of any value after CSI M
+    {"\x1b[?1;2$yx", {"x"}},
+    {"\x1b[1 qx", {"x"}},
+    {"\x1b[2$x", {ext(82), "x"}},  // rxvt's Shift+Insert: '$' is its final byte
+    {"\x1b[" + std::string(40, '9') + ";1 wx", {"x"}},
+    // Strings (OSC, DCS, SOS, PM, APC) and their ends: ST, BEL, CAN, SUB, or another ESC.
+    {"\x1b]0;evil title\x07x", {"x"}},
+    {"\x1b]0;title\x1b\\x", {"x"}},
+    {"\x1bP1$r0m\x1b\\x", {"x"}},
+    {"\x1bXsos\x1b\\x", {"x"}},
+    {"\x1b^pm\x1b\\x", {"x"}},
+    {"\x1b_apc\x18x", {"x"}},
+    {"\x1b]0;a\x1ax", {"x"}},
+    {"\x1b]0;a\x1b[A", {ext(72)}},
+    {"\x1b\x1b]0;a\x07x", {"x"}},
+    {"\x1b]0;\xc3\xa9\xd7\x9c\r\x07x", {"x"}},  // UTF-8 inside, 0x9C in a character is no ST
+    // 8-bit controls, as bytes or as UTF-8: CSI, SS3, the strings and ST; the others do nothing.
+    {"\x9b;2mx\x9bH\xc2\x9bZ\x8fP", {"x", ext(71), ext(15), ext(59)}},
+    {"\x9d;t\x9cx\xc2\x9d;t\xc2\x9cy\x1b]0;t\x9cz", {"x", "y", "z"}},
+    {"\x85\xc2\x80x\x9c", {"x"}},
     {"\x1b[A"
      "x\x1b[3~y",
      {ext(72), "x", ext(83), "y"}},
@@ -165,7 +188,7 @@ TEST_F(TerminalDecoderTest, WholeInputGivesItsKeysAtOnce) {
     for (const CompleteCase& c : kCompleteInput) {
         resetConsoleState();
         EXPECT_EQ(decode(c.bytes), c.texts) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(decoder.pending, "") << testing::PrintToString(c.bytes);
+        EXPECT_FALSE(platform::awaitingMoreInput(decoder)) << testing::PrintToString(c.bytes);
     }
 }
 
@@ -187,6 +210,16 @@ const std::vector<WaitingCase> kWaitingInput = {
     {{"\x1b\x1b"}, {}, {ext(1)}},
     {{"\x1b["}, {}, {ext(26)}},
     {{"\x1bO"}, {}, {ext(24)}},
+    {{"\x1b]"}, {}, {ext(27)}},
+    {{"\x1bX"}, {}, {ext(45)}},
+    {{"\x1b]0;ti", "tle\x07x"}, {"x"}, {}},
+    {{"\x1b]0;title\x1b", "\\x"}, {"x"}, {}},
+    {{"\x1b]0;\xd7", "\x9c\x07x"}, {"x"}, {}},
+    {{"\x1b]0;never ended"}, {}, {}},
+    {{"\x1b[M", " !"}, {}, {}},
+    {{"\x1b[M !", "!x"}, {"x"}, {}},
+    {{"\x9b"}, {}, {}},
+    {{"\x1b[" + std::string(40, '1')}, {}, {}},
     {{"\x1b[1;5"}, {}, {}},
     {{"\x1b[["}, {}, {}},
     {{"\xe2\x86"}, {}, {"?"}},
@@ -204,7 +237,8 @@ TEST_F(TerminalDecoderTest, CutOffInputWaitsForTheRestOrTheTimeOut) {
         const std::string label = testing::PrintToString(c.chunks);
         EXPECT_EQ(atOnce, c.atOnce) << label;
         EXPECT_EQ(timeOut(), c.afterPause) << label;
-        EXPECT_EQ(decoder.pending, "") << label;
+        EXPECT_FALSE(platform::awaitingMoreInput(decoder)) << label;
+        EXPECT_EQ(decode("x"), Texts{"x"}) << label << ": the pause ended everything before it";
     }
 }
 
@@ -215,8 +249,9 @@ TEST_F(TerminalDecoderTest, FloodsOfAnyBytesEndInKeysOrNothing) {
     for (char& byte : noise) byte = static_cast<char>(random());
     std::string sequences;
     while (sequences.size() < 100000) sequences += "\x1b[1;5A\x1b\x1b[" + std::string(random() % 20, ';');
+    const std::string unendedString = "\x1b]" + std::string(100000, 'a');
     const std::vector<std::string> floods = {noise, sequences, std::string(100000, '\x1b'),
-                                             "\x1b[" + std::string(100000, '1')};
+                                             "\x1b[" + std::string(100000, '1'), unendedString};
     for (const std::string& flood : floods) {
         std::vector<KeyEvent> keys;
         for (size_t pos = 0; pos < flood.size(); pos += 4096) {
@@ -226,6 +261,9 @@ TEST_F(TerminalDecoderTest, FloodsOfAnyBytesEndInKeysOrNothing) {
         platform::flushTerminalInput(decoder, keys);
         EXPECT_EQ(decoder.pending, "");
         EXPECT_LE(keys.size(), flood.size());
+        if (flood == unendedString) {
+            EXPECT_EQ(keys.size(), flood.size() - 4096) << "a string ends by 4096 bytes";
+        }
     }
     std::vector<KeyEvent> escapes;
     platform::decodeTerminalInput(decoder, std::string(100000, '\x1b'), escapes);
@@ -283,11 +321,12 @@ TEST_F(TerminalDecoderTest, EveryEventIsAKeyOfTheKeyboardLayer) {
     EXPECT_EQ(decode("\x1b[1;6E\x1b\x1b[1;2E"), (Texts{ext(143), ext(76)})) << "with Ctrl or Alt, Shift is outranked";
 }
 
-// Without a pause, where the reads cut the bytes changes no key; a sequence too long to be a key
-// is cut off at the same byte whichever read brought it.
+// Without a pause, where the reads cut the bytes changes no key: a sequence too long to be a key,
+// a string and a mouse report end at the same byte whichever read brought it.
 TEST_F(TerminalDecoderTest, ReadsCutAnywhereGiveTheSameKeys) {
-    const std::vector<std::string> inputs = {"\x1b[" + std::string(40, '9') + "wx", "\x1b\x1b[1;5A\xf0\x9f\x98\x80",
-                                             "\x1b[[A\x1bOP"};
+    const std::vector<std::string> inputs = {
+        "\x1b[" + std::string(40, '9') + "wx", "\x1b\x1b[1;5A\xf0\x9f\x98\x80", "\x1b[[A\x1bOP",
+        "\x1b]0;\xd7\x9c\x1b\\a\x1b[M\x1b\x1b\x1bq\xc2\x9bH\x9dt\xc2\x9cz", "\x1b]" + std::string(4100, 'a')};
     // The keys of the reads, then those the pause after them releases.
     auto keysOf = [this](const Texts& reads) {
         Texts keys;

@@ -1,7 +1,8 @@
 // The terminal keyboard in a pseudo-terminal, in a child process of its own: raw mode, and the
-// time-out that tells a lone Esc from the start of a sequence.
+// time-out that tells a lone Esc from the start of a sequence and ends a string.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -105,8 +106,21 @@ KeySeen sendAndRead(const PtyChild& child, const std::string& bytes) {
     return key;
 }
 
+// The child's exit status. A child still waiting for a key that never reached it is killed, so
+// that the test fails instead of hanging.
+int endOfChild(pid_t pid) {
+    int status = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return status;
+}
+
 TEST(TerminalKeyboardTest, LoneEscArrivesAfterThePauseAndSplitSequencesStayOneKey) {
-    const PtyChild child = startKeyboardChild(4);
+    const PtyChild child = startKeyboardChild(5);
     ASSERT_EQ(readLine(child.report), "raw");
 
     const KeySeen esc = sendAndRead(child, "\x1b");
@@ -125,8 +139,13 @@ TEST(TerminalKeyboardTest, LoneEscArrivesAfterThePauseAndSplitSequencesStayOneKe
 
     EXPECT_EQ(sendAndRead(child, "q").character, 'q');
 
-    int status = 0;
-    waitpid(child.pid, &status, 0);
+    // A string whose end never comes types nothing, and ends with the pause after it.
+    const std::string unended = "\x1b]0;title";
+    ASSERT_EQ(::write(child.master, unended.data(), unended.size()), static_cast<ssize_t>(unended.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(sendAndRead(child, "r").character, 'r');
+
+    const int status = endOfChild(child.pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     termios after{};
     tcgetattr(child.master, &after);

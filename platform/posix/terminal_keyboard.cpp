@@ -15,7 +15,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
+// How long a lone ESC waits for the rest of a sequence before it counts as the Esc key, and a
+// terminal string for its end before it counts as ended.
 constexpr auto kEscapeTimeout = std::chrono::milliseconds(30);
 constexpr size_t kReadChunk = 4096;
 
@@ -52,7 +53,7 @@ void refillRecords(TerminalKeyboard& keyboard) {
     if (count > 0) {
         decodeTerminalInput(keyboard.decoder, {bytes.data(), static_cast<size_t>(count)}, keys);
         keyboard.pendingSince = now;
-    } else if (!keyboard.decoder.pending.empty() && now >= escapeDeadline(keyboard)) {
+    } else if (awaitingMoreInput(keyboard.decoder) && now >= escapeDeadline(keyboard)) {
         flushTerminalInput(keyboard.decoder, keys);
     }
     for (KeyEvent key : keys) {
@@ -63,7 +64,7 @@ void refillRecords(TerminalKeyboard& keyboard) {
 }
 
 int waitLimit(const TerminalKeyboard& keyboard, int timeoutMs) {
-    if (keyboard.decoder.pending.empty()) return timeoutMs;
+    if (!awaitingMoreInput(keyboard.decoder)) return timeoutMs;
     const auto untilDeadline = std::chrono::ceil<std::chrono::milliseconds>(escapeDeadline(keyboard) - Clock::now());
     const int limit = static_cast<int>(std::max<int64_t>(untilDeadline.count(), 0));
     return timeoutMs < 0 ? limit : std::min(timeoutMs, limit);

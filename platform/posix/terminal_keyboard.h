@@ -14,12 +14,13 @@ namespace platform {
 struct TerminalKeyboard {
     bool inputEnded = false;  // the terminal hung up: nothing more will come
     TerminalDecoder decoder;
-    std::chrono::steady_clock::time_point pendingSince;  // the read that left the decoder's pending bytes
+    std::chrono::steady_clock::time_point pendingSince;  // the last read: the decoder waits for more from it
     std::deque<InputRecord> records;                     // decoded and not yet read: key-down, then key-up
 };
 
 // Reads what the terminal has sent, without waiting, and decodes it into records. Pending bytes
-// (a lone ESC, a cut-off key) become keys of their own once no more bytes have come in time.
+// (a lone ESC, a cut-off key) become keys of their own once no more bytes have come in time; a
+// string being passed over then ends.
 void refillRecords(TerminalKeyboard& keyboard);
 
 // The longest a wait for input may last (milliseconds, negative for no limit) so that pending

@@ -44,6 +44,18 @@ class Terminal:
     def type(self, text):
         self._tmux("send-keys", "-t", self.name, "-l", text)
 
+    def paste(self, data):
+        """Pastes the bytes into the pane in one go, as a terminal pastes from its clipboard."""
+        with tempfile.NamedTemporaryFile(prefix="cq-paste-") as f:
+            f.write(data)
+            f.flush()
+            self._tmux("load-buffer", f.name)
+        self._tmux("paste-buffer", "-d", "-t", self.name)
+
+    def send_bytes(self, data):
+        """Sends the bytes as they are, escape sequences and all, as a terminal would send them."""
+        self._tmux("send-keys", "-t", self.name, "-H", *[f"{b:02x}" for b in data])
+
     def screen(self):
         """The visible rows, trailing spaces removed."""
         out = self._tmux("capture-pane", "-t", self.name, "-p").stdout

@@ -4,6 +4,7 @@ import os
 import re
 import shlex
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -64,7 +65,7 @@ class Session:
             else:
                 self.term.type(key)
 
-    def expect_answer(self, text, pos):
+    def expect_answer(self, text, pos, timeout=10.0):
         """Waits until the answer line shows text with the cursor on edit position pos."""
         layout = answer_layout(text, self.width)
         column, row_offset = cell_of(pos, self.width)
@@ -77,7 +78,7 @@ class Session:
             return (rows[first:first + len(layout)] == layout
                     and self.term.cursor() == (column, first + 1 + row_offset))
 
-        self.term.wait_for(shown, what=f"the answer {text!r} with the cursor at {pos}")
+        self.term.wait_for(shown, timeout, what=f"the answer {text!r} with the cursor at {pos}")
 
     def finish(self, country, final):
         """Enter, then the verdict on the final text."""
@@ -180,6 +181,72 @@ class TerminalEditingTest(unittest.TestCase):
             session.press(answer)
             session.expect_answer(answer, len(answer))
             self.assertEqual(session.finish(country, answer), country != "Colombia")
+
+    def test_long_pastes_arrive_whole(self):
+        session = Session(80, 25)
+        self.addCleanup(session.close)
+        country = session.next_question()
+        c = CAPITALS[country]
+        # 600 keys, more than the key ring holds: every one of them shows.
+        text = (c + "".join(chr(ord("a") + i % 26) for i in range(600)))[:600]
+        session.term.paste(text.encode())
+        session.expect_answer(text, len(text), timeout=30)
+        session.press("Escape")
+        session.expect_answer("", 0)
+        session.press(c)
+        self.assertTrue(session.finish(country, c))
+        # Thousands of keys, more than one read of the terminal takes: each typed letter is taken
+        # back by the Backspace after it, so a single key lost or out of order spoils the answer.
+        country = session.next_question()
+        c = CAPITALS[country]
+        session.term.paste(c.encode() + b"x\x7f" * 2500)
+        session.expect_answer(c, len(c), timeout=60)
+        self.assertTrue(session.finish(country, c))
+
+    def test_terminal_strings_and_reports_type_nothing(self):
+        session = Session(80, 25)
+        self.addCleanup(session.close)
+        country = session.next_question()
+        c = CAPITALS[country]
+        noise = [
+            b"\x1b]0;evil title\x07",  # a title, ended by BEL
+            b"\x1b]2;title\x1b\\",  # ended by ST
+            b"\x1bPdcs\x1b\\", b"\x1b_apc\x1b\\", b"\x1b^pm\x1b\\", b"\x1bXsos\x1b\\",
+            b"\x1b[M !!",  # a mouse report
+            b"\x1b[?1;2$y", b"\x1b[1 q",  # replies with intermediate bytes
+            b"\x1b[" + b"1;" * 20 + b"m",  # longer than any key
+            b"\x9b1;2m", b"\x9d0;c1\x9c",  # 8-bit controls
+            b"\x1b\x1bOv",  # Alt with keypad 6: the start of an Alt-keypad number
+        ]
+        typed = ""
+        for i, junk in enumerate(noise):
+            letter = c[i:i + 1]  # each letter in the same read as the noise before it
+            session.term.send_bytes(junk + letter.encode())
+            typed += letter
+            session.expect_answer(typed, len(typed))
+        if len(c) > len(typed):
+            session.press(c[len(typed):])
+        session.expect_answer(c, len(c))
+        self.assertTrue(session.finish(country, c))
+
+    def test_idle_answer_line_sleeps(self):
+        session = Session(80, 25)
+        self.addCleanup(session.close)
+        session.next_question()
+        time.sleep(0.5)
+        pid = session.term.pid()
+        before = voluntary_switches(pid)
+        time.sleep(3)
+        self.assertLessEqual(voluntary_switches(pid) - before, 5, "wake-ups over 3 s at the answer line")
+
+
+def voluntary_switches(pid):
+    """The times the program's threads gave up the processor, summed."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/status") as f:
+            total += sum(int(line.split()[1]) for line in f if line.startswith("voluntary_ctxt_switches"))
+    return total
 
 
 if __name__ == "__main__":
