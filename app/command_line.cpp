@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <string>
 #include <string_view>
+
+#include "platform/stream_failure.h"
 
 namespace {
 
@@ -35,13 +37,14 @@ constexpr std::string_view VERSION = "capital-quiz " CAPITAL_QUIZ_VERSION "\n";
 int printAnswer(std::string_view text) {
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     if (written && std::fflush(stdout) == 0) return EXIT_OK;
-    const int error = errno;
-    std::fprintf(stderr, "capital-quiz: write error: %s\n", std::strerror(error));  // NOLINT(concurrency-mt-unsafe)
+    const std::string line = platform::streamFailureLine(platform::StreamFailure::Write, errno);
+    (void)std::fputs(line.c_str(), stderr);
     return EXIT_WRITE_ERROR;
 }
 
 int usageError(const char* what, const char* argument) {
-    std::fprintf(stderr, "capital-quiz: %s '%s'\nTry 'capital-quiz --help' for more information.\n", what, argument);
+    (void)std::fprintf(stderr, "capital-quiz: %s '%s'\nTry 'capital-quiz --help' for more information.\n", what,
+                       argument);
     return EXIT_USAGE;
 }
 

@@ -45,7 +45,8 @@ double draw(RandomGenerator& g) {
 // Truncation toward zero, keeping the low 32 bits; seeds outside the signed 64-bit range (or not
 // a number) give 0.
 uint32_t seedWord(double seed) {
-    if (!(seed >= -0x1p63 && seed < 0x1p63)) return 0;
+    constexpr double INT64_LIMIT = 9223372036854775808.0;  // 2^63
+    if (!(seed >= -INT64_LIMIT && seed < INT64_LIMIT)) return 0;
     return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(seed)));
 }
 

@@ -2,13 +2,13 @@
 // time-out that tells a lone Esc from the start of a sequence and ends a string.
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <sstream>
 #include <string>
 #include <thread>
