@@ -1,6 +1,7 @@
 """The built program on pipes and files: whole rounds answered as a program would play them."""
 import os
 import re
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -9,7 +10,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bank import CAPITALS, QUESTION  # noqa: E402
 
-PROGRAM = None
+PROGRAM = None  # the command that starts the program: a launcher (wine), if any, and its path
+LAUNCHER_KIB = 0  # the launcher's own peak memory, which the memory limit comes on top of
 
 
 
@@ -17,7 +19,7 @@ class Player:
     """Reads the program's output line by line and answers each question as it comes."""
 
     def __init__(self):
-        self.proc = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.proc = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.lines = []
 
     def line(self):
@@ -76,7 +78,7 @@ class RedirectedRound(unittest.TestCase):
     def test_file_in_file_out_ends_by_itself(self):
         answers = "Lima,Quito\n" * 40
         with tempfile.TemporaryFile() as out:
-            result = subprocess.run([PROGRAM], input=answers.encode(), stdout=out, timeout=30)
+            result = subprocess.run(PROGRAM, input=answers.encode(), stdout=out, timeout=30)
             self.assertEqual(result.returncode, 0)
             out.seek(0)
             transcript = out.read()
@@ -86,13 +88,13 @@ class RedirectedRound(unittest.TestCase):
         self.assertGreater(transcript.count(b"Study round over!\r\n"), 2)
 
     def test_empty_input_plays_one_round_of_empty_answers(self):
-        result = subprocess.run([PROGRAM], stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+        result = subprocess.run(PROGRAM, stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout.count(b"Incorrect\r\n"), 12)
         self.assertIn(b"\r\n 0of 12correct.\r\n", result.stdout)
 
     def test_closed_output_pipe_ends_the_program(self):
-        result = subprocess.run(f"yes Lima | {PROGRAM} | head -c 1000 > /dev/null; echo ${{PIPESTATUS[1]}}",
+        result = subprocess.run(f"yes Lima | {shlex.join(PROGRAM)} | head -c 1000 > /dev/null; echo ${{PIPESTATUS[1]}}",
                                 shell=True, executable="/bin/bash", capture_output=True, timeout=30)
         self.assertEqual(result.stdout.strip(), b"141")  # ended by SIGPIPE, as any filter
 
@@ -114,12 +116,24 @@ class BadInput(unittest.TestCase):
                     source.write(data)
                     source.seek(0)
                     # GNU time reports the program's own peak resident memory, in KiB.
-                    result = subprocess.run(["/usr/bin/time", "-f", "%x %M", PROGRAM], stdin=source,
+                    result = subprocess.run(["/usr/bin/time", "-f", "%x %M", *PROGRAM], stdin=source,
                                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
                 status, peak_kib = map(int, result.stderr.split()[-2:])
                 self.assertEqual(status, 0)
-                self.assertLess(peak_kib, 8 * 1024)
+                self.assertLess(peak_kib - LAUNCHER_KIB, 8 * 1024)
+
+
+def launcher_kib():
+    """Peak memory of the launcher running the program on empty input; 0 with no launcher."""
+    if len(PROGRAM) == 1:
+        return 0
+    result = subprocess.run(["/usr/bin/time", "-f", "%M", *PROGRAM], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+    return int(result.stderr.split()[-1])
+
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    # CAPITAL_QUIZ_LAUNCHER runs the program through another, as wine runs a Windows build.
+    PROGRAM = shlex.split(os.environ.get("CAPITAL_QUIZ_LAUNCHER", "")) + [os.path.abspath(sys.argv.pop(1))]
+    LAUNCHER_KIB = launcher_kib()
     unittest.main()
