@@ -1,6 +1,6 @@
 # Cross-builds the program for 64-bit Windows with Debian's MinGW-w64, the posix-threads compiler
-# (std::thread and std::mutex need it). Everything is linked statically, the C and C++ runtimes and
-# the threads library included, so that the .exe imports only DLLs that every Windows has.
+# (std::thread and std::mutex need it). CMakeLists.txt links a MinGW build statically, the C and
+# C++ runtimes and the threads library included, so that the .exe imports only system DLLs.
 #
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 #
@@ -18,8 +18,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 find_program(WINE_PROGRAM wine)
 if(WINE_PROGRAM)
