@@ -50,7 +50,7 @@ bool setProgramControlHandler(ControlHandler handler, bool add) {
 }
 
 HANDLE controlEventSignal() {
-    static const HANDLE signal = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    static HANDLE signal = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     return signal;
 }
 

@@ -19,12 +19,12 @@ BOOL WINAPI stayRunning(DWORD) { return TRUE; }
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fputs("usage: console_mode_probe COMMAND-LINE\n", stderr);
+        (void)std::fputs("usage: console_mode_probe COMMAND-LINE\n", stderr);
         return 2;
     }
-    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     if (SetConsoleMode(input, PROBE_MODE) == 0) {
-        std::fputs("console_mode_probe: standard input is not a console\n", stderr);
+        (void)std::fputs("console_mode_probe: standard input is not a console\n", stderr);
         return 2;
     }
     SetConsoleCtrlHandler(stayRunning, TRUE);
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) == 0) {
-        std::fprintf(stderr, "console_mode_probe: cannot start %s (error %lu)\n", argv[1], GetLastError());
+        (void)std::fprintf(stderr, "console_mode_probe: cannot start %s (error %lu)\n", argv[1], GetLastError());
         return 2;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -41,6 +41,6 @@ int main(int argc, char** argv) {
     GetExitCodeProcess(process.hProcess, &status);
     DWORD mode = 0;
     GetConsoleMode(input, &mode);
-    std::fprintf(stderr, "probe: status %lu, mode set 0x%lx, mode after 0x%lx\n", status, PROBE_MODE, mode);
+    (void)std::fprintf(stderr, "probe: status %lu, mode set 0x%lx, mode after 0x%lx\n", status, PROBE_MODE, mode);
     return 0;
 }

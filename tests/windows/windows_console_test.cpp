@@ -51,11 +51,14 @@ std::string describe(const ConsoleImage& image) {
         std::string chars;
         std::string attributes;
         for (int x = 0; x < WIDTH; ++x) {
-            const Cell cell = image.cells[static_cast<size_t>(y * WIDTH + x)];
+            const Cell cell = image.cells[static_cast<size_t>(y) * WIDTH + x];
             chars += cell.ch >= 32 && cell.ch < 127 ? static_cast<char>(cell.ch) : '?';
             attributes += "0123456789abcdef"[cell.attribute & 0xF];
         }
-        text += chars + " | " + attributes + "\n";
+        text += chars;
+        text += " | ";
+        text += attributes;
+        text += "\n";
     }
     return text;
 }
@@ -76,8 +79,9 @@ ConsoleImage imageOf(HANDLE buffer) {
     std::vector<CHAR_INFO> cells(static_cast<size_t>(WIDTH * HEIGHT));
     SMALL_RECT all{0, 0, WIDTH - 1, HEIGHT - 1};
     EXPECT_NE(ReadConsoleOutputA(buffer, cells.data(), COORD{WIDTH, HEIGHT}, COORD{0, 0}, &all), 0);
-    for (const CHAR_INFO& cell : cells)
+    for (const CHAR_INFO& cell : cells) {
         image.cells.push_back({static_cast<uint8_t>(cell.Char.AsciiChar), cell.Attributes});
+    }
     CONSOLE_SCREEN_BUFFER_INFO info{};
     EXPECT_NE(GetConsoleScreenBufferInfo(buffer, &info), 0);
     image.cursor = {info.dwCursorPosition.X, info.dwCursorPosition.Y};
