@@ -65,7 +65,7 @@ void flushOutput(OutputStream& out) {
     out.pending.clear();
 }
 
-int nextInputByte(InputStream& in) {
+int takeInputByte(InputStream& in) {
     if (in.position < in.bytes.size()) return in.bytes[in.position++];
     if (in.ended) return -1;
     in.bytes.resize(INPUT_CHUNK);

@@ -29,6 +29,6 @@ void gatherOutput(OutputStream& out, const uint8_t* bytes, uint32_t count);
 void flushOutput(OutputStream& out);
 
 // The next byte, or -1 at the end of the input. Blocks only when none is left from the last read.
-int nextInputByte(InputStream& in);
+int takeInputByte(InputStream& in);
 
 }  // namespace platform

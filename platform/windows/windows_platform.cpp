@@ -226,7 +226,7 @@ bool WindowsPlatform::writeOutput(const uint8_t* bytes, uint32_t count, uint32_t
 // Everything printed reaches the other end before the read can block.
 int WindowsPlatform::readInputByte() {
     if (in_.position == in_.bytes.size() && !in_.ended) flushOutput(out_);
-    return nextInputByte(in_);
+    return takeInputByte(in_);
 }
 
 void WindowsPlatform::exitProcess(int status) {
