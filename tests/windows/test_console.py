@@ -135,9 +135,9 @@ class ConsoleRound(unittest.TestCase):
         self.assertEqual(len(missed), 2)
 
         console.press("x")
-        rows = console.term.wait_for(lambda rows: re.fullmatch(r" 1 of \d+", rows[0]), what="the next round")
-        self.assertTrue(rows[1].startswith(QUESTION), rows[1])
-        self.assertNotIn("Press a key to play again", rows)
+        # The next round starts on a cleared screen.
+        console.term.wait_for(lambda rows: re.fullmatch(r" 1 of \d+", rows[0]) and rows[1].startswith(QUESTION)
+                              and "Press a key to play again" not in rows, what="the next round")
 
         console.term.send("C-c")
         console.term.exit_status()
