@@ -430,14 +430,16 @@ TEST(WindowsControlEvents, AControlEventEndsAWaitWithNoLimit) {
     platform::WindowsPlatform windows;
     windows.setControlHandler(takeEvent, true);
     if (consoleAttached()) FlushConsoleInputBuffer(consoleInput());
+    ResetEvent(platform::controlEventSignal());
+    const ULONGLONG start = GetTickCount64();
     std::thread closer([] {
-        Sleep(100);
+        Sleep(200);
         platform::onControlEvent(CTRL_CLOSE_EVENT);
     });
     windows.waitForInput(-1);
+    EXPECT_GE(GetTickCount64() - start, 150U);  // it waited for the event
     closer.join();
     windows.setControlHandler(takeEvent, false);
-    platform::restoreInputMode();
 }
 
 // --- the timer ---
