@@ -15,6 +15,7 @@ Usage: scripts/measure_windows.py [Windows build dir]   (default: build-windows)
 """
 import os
 import shlex
+import signal
 import statistics
 import subprocess
 import sys
@@ -65,8 +66,10 @@ def waits(program):
                     break
             replay = ticks_while_idle(pid)
         finally:
-            if pane.pid() is not None:
-                os.kill(pane.pid(), 9)  # Wine does not tell a program that its terminal has gone
+            pid = pane.pid()
+            if pid is not None:  # Wine does not tell a program that its terminal has gone
+                os.kill(pid, signal.SIGKILL)
+                pane.exit_status()
     return answer, replay
 
 

@@ -78,6 +78,7 @@ class WineConsole:
             pid = None
         if pid is not None:
             os.kill(pid, signal.SIGKILL)
+            self.term.exit_status()  # the pane's shell has written it, so that close removes it
         self.term.close()
 
     def press(self, *keys):
