@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
 
-#include "platform/stream_failure.h"
+#include "platform/failure_message.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ constexpr std::string_view VERSION = "capital-quiz " CAPITAL_QUIZ_VERSION "\n";
 int printAnswer(std::string_view text) {
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     if (written && std::fflush(stdout) == 0) return EXIT_OK;
-    const std::string line = platform::streamFailureLine(platform::StreamFailure::Write, errno);
+    const std::string line =
+        platform::failureMessage(platform::WRITE_ERROR, std::generic_category().message(errno)) + "\n";
     (void)std::fputs(line.c_str(), stderr);
     return EXIT_WRITE_ERROR;
 }

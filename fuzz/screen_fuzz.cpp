@@ -45,6 +45,11 @@ void startConsole(Model& model, const CheckedConsole& console) {
     model.plain = model.viewHeight < 2;
 }
 
+// The view's rows run from the window's top row down, as far as the buffer goes.
+int viewEnd(const Model& model, const CheckedConsole& console) {
+    return std::min(console.window().top + model.viewHeight, console.bufferHeight());
+}
+
 // Every cell holds a blank or a printed byte that is not a control, in the attribute of the
 // console (cells never touched keep the initial one); the window keeps its height; the cursor
 // stays in the buffer and, once the view is fixed, in the view's rows.
@@ -70,10 +75,7 @@ void checkConsole(const Model& model, const CheckedConsole& console) {
     const Coord cursor = console.cursor();
     if (cursor.x < 0 || cursor.x >= width || cursor.y < 0 || cursor.y >= height) __builtin_trap();
     if (!model.started || model.plain) return;
-    // The view lies in the buffer, from the window's top row down.
-    const int viewTop = console.window().top;
-    if (viewTop + model.viewHeight > height) __builtin_trap();
-    if (cursor.y < viewTop || cursor.y >= viewTop + model.viewHeight) __builtin_trap();
+    if (cursor.y < console.window().top || cursor.y >= viewEnd(model, console)) __builtin_trap();
 }
 
 void write(Model& model, CheckedConsole& console, Reader& in, uint8_t op) {
@@ -88,8 +90,11 @@ void write(Model& model, CheckedConsole& console, Reader& in, uint8_t op) {
     consoleWrite(in.data, static_cast<uint32_t>(length), flags);
     in.data += length;
     in.size -= length;
-    // Only a full view drags the window along.
-    if (console.window().top != before.top && model.viewHeight != model.windowRows) __builtin_trap();
+    // A full view drags the window along; otherwise the window moves only as the console moves it
+    // to show the cursor.
+    const Rect after = console.window();
+    const bool cursorShown = console.cursor().y >= after.top && console.cursor().y <= after.bottom;
+    if (after.top != before.top && model.viewHeight != model.windowRows && !cursorShown) __builtin_trap();
 }
 
 // Blanks the view and homes the cursor to its top-left cell.
@@ -98,7 +103,7 @@ void clear(Model& model, const CheckedConsole& console) {
     clearScreen(CLEAR_DEFAULT);
     if (model.plain || model.hadOneRow) return;
     const int top = console.window().top;
-    for (int y = top; y < top + model.viewHeight; ++y) {
+    for (int y = top; y < viewEnd(model, console); ++y) {
         for (int x = 0; x <= console.window().right; ++x) {
             const Cell cell = console.cellAt(x, y);
             if (cell.ch != ' ' || cell.attribute != console.attribute()) __builtin_trap();
@@ -116,15 +121,17 @@ void place(Model& model, CheckedConsole& console, Reader& in) {
     const int visibility = in.in(-1, 1);
     startConsole(model, console);
     const Coord before = console.cursor();
+    const int top = console.window().top;
     const bool wasVisible = console.cursorVisible();
     const uint32_t result = placeCursor(row, column, visibility);
     if (model.plain || model.hadOneRow) return;
     const int width = console.window().right + 1;
-    const bool valid =
-        (row == 0 || (row >= 1 && row <= model.viewHeight)) && (column == 0 || (column >= 1 && column <= width));
+    // A row of the view past the buffer's end is refused by the console.
+    const bool validRow = row >= 1 && row <= model.viewHeight && top + row - 1 < console.bufferHeight();
+    const bool valid = (row == 0 || validRow) && (column == 0 || (column >= 1 && column <= width));
     Coord expected = before;
     if (valid) {
-        if (row != 0) expected.y = static_cast<int16_t>(console.window().top + row - 1);
+        if (row != 0) expected.y = static_cast<int16_t>(top + row - 1);
         if (column != 0) expected.x = static_cast<int16_t>(column - 1);
     }
     if (console.cursor().x != expected.x || console.cursor().y != expected.y) __builtin_trap();

@@ -161,8 +161,8 @@ public:
 
     // A standard stream that fails ends the program, terminal restored, so the caller never sees
     // the failure: output whose reader is gone (a closed pipe) by that signal, as it ends any
-    // filter; any other failure with streamFailureLine (stream_failure.h) on standard error and
-    // status 1.
+    // filter; any other failure with its failureMessage (failure_message.h) on standard error
+    // and status 1.
     //
     // Standard output as a byte stream; `written` may be less than count.
     virtual bool writeOutput(const uint8_t* bytes, uint32_t count, uint32_t& written) = 0;

@@ -45,6 +45,22 @@ if ! run-clang-tidy -p "$build" -j"$(nproc)" -quiet "^$root/(app|bench|console|f
   failed+=(clang-tidy)
 fi
 
+# The Windows sources build only for Windows: they are checked in the MinGW-w64 cross build, with
+# clang told the target and where MinGW's C++ headers are.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  echo "== clang-tidy, Windows sources"
+  cmake -S . -B "$build-windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  cxx=$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-posix/include/c++ | sort -V | tail -1)
+  if ! run-clang-tidy -p "$build-windows" -j"$(nproc)" -quiet -extra-arg=--target=x86_64-w64-mingw32 \
+      -extra-arg=-isystem"$cxx" -extra-arg=-isystem"$cxx/x86_64-w64-mingw32" -extra-arg=-isystem"$cxx/backward" \
+      "^$root/(platform|tests)/windows/" 2>&1 |
+      sed -E 's/\x1b\[[0-9;]*m//g' |
+      { grep -Ev '^(clang-tidy(-[0-9]+)? |[0-9]+ warnings? (generated\.|treated as errors?)$)' || true; }; then
+    failed+=(clang-tidy-windows)
+  fi
+fi
+
 echo "== cppcheck"
 mkdir -p "$build/cppcheck"
 if ! cppcheck --project="$build/compile_commands.json" --cppcheck-build-dir="$build/cppcheck" -j"$(nproc)" --quiet \

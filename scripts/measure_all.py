@@ -5,12 +5,14 @@ the value, a baseline measured on the same machine where the machine's speed mat
 ratio to it), and the target where there is one. Benchmark times are CPU times, so that other
 load on the machine does not stretch them.
 
-Usage: scripts/measure_all.py [build dir]   (default: build; configure it with
--DCMAKE_BUILD_TYPE=Release and Google Benchmark installed). Takes a minute or two.
-Exits 1 when a target is missed.
+Usage: scripts/measure_all.py [build dir] [Windows build dir]   (defaults: build, and
+build-windows; configure them with -DCMAKE_BUILD_TYPE=Release, the first with Google Benchmark
+installed, the second with cmake/mingw-w64.cmake). The Windows build is measured under Wine when it
+is there. Takes a minute or two. Exits 1 when a target is missed.
 """
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -19,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import measure_key_wait  # noqa: E402
 import measure_redirected  # noqa: E402
 import measure_terminal_output  # noqa: E402
+import measure_windows  # noqa: E402
 
 MB = 1e6
 SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
@@ -112,11 +115,24 @@ def benchmarks(table, build):
     table.add("pollKey, full ring", f"{keys['per_key'] * 1e9:.1f} ns per key")
 
 
+def windows(table, build):
+    w = measure_windows.measure(build)
+    for figure, ticks in (("Windows, CPU waiting in the answer line", w["answer_ticks"]),
+                          ("Windows, CPU waiting at the replay prompt", w["replay_ticks"])):
+        table.add(figure, f"{ticks} clock ticks in {measure_windows.WAIT_SECONDS:.0f} s", "", "0", ticks == 0)
+    ratio = w["start_ms"] / w["trivial_ms"]
+    table.add("Windows, start to first output", f"{w['start_ms']:.2f} ms",
+              f"trivial .exe {w['trivial_ms']:.2f} ms ({ratio:.2f}x)", "< 5x trivial .exe", ratio < 5)
+
+
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    windows_build = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "build-windows")
     table = Table()
     whole_program(table, os.path.join(build, "capital-quiz"))
     benchmarks(table, build)
+    if os.path.exists(os.path.join(windows_build, "capital-quiz.exe")) and shutil.which("wine"):
+        windows(table, windows_build)
     table.print()
     return 1 if table.missed else 0
 

@@ -208,14 +208,25 @@ TEST_F(ScreenTest, WindowSlidesDownATallerBuffer) {
     EXPECT_EQ(cursorColumn(), 1);
 }
 
-// After the window changes height the view keeps its first rows: output scrolls inside them,
-// leaves the buffer below alone, and the window stays where it is.
+// After the window changes height the view keeps its first rows: output scrolls inside them and
+// the writer no longer moves the window. A window taller than the view stays where it is and the
+// buffer below the view is left alone. A window shorter than the view is moved by the console
+// itself to show the cursor, and the view, counted from the window's top, follows it down.
 TEST_F(ScreenTest, PartialViewAfterTheWindowChangedHeight) {
-    for (int height : {3, 7}) {
-        SCOPED_TRACE(height);
+    struct Case {
+        int height;
+        int windowTop;
+        Rows afterScroll;
+    };
+    const Case cases[] = {
+        {7, 0, {"", "", "", "", "", "#", "", "", "", ""}},
+        {3, 2, {"c", "d", "", "", "", "", "", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
         open(10, 10, 5);
         clearScreen(CLEAR_DEFAULT);
-        console->resizeWindow(height);
+        console->resizeWindow(c.height);
         const platform::Cell marker{'#', 7};
         console->writeCells(&marker, 1, {0, 5});
 
@@ -224,10 +235,10 @@ TEST_F(ScreenTest, PartialViewAfterTheWindowChangedHeight) {
         EXPECT_EQ(viewRows().bottom, 5);
         EXPECT_EQ(allRows(), (Rows{"c", "d", "e", "f", "g", "#", "", "", "", ""}));
         EXPECT_EQ(cursor(), (Cursor{1, 4}));
-        EXPECT_EQ(console->window().top, 0);
+        EXPECT_EQ(console->window().top, c.windowTop);
 
         write(std::string(9, '\n'));
-        EXPECT_EQ(allRows(), (Rows{"", "", "", "", "", "#", "", "", "", ""}));
+        EXPECT_EQ(allRows(), c.afterScroll);
     }
 }
 

@@ -16,16 +16,17 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
+#include "platform/failure_message.h"
 #include "platform/keyboard_layout.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_modes.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/window_size.h"
-#include "platform/stream_failure.h"
 
 namespace platform {
 namespace {
@@ -48,11 +49,10 @@ constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
     _exit(128 + ending);
 }
 
-// Any other failure of a standard stream ends the program as it ends a filter: the terminal
-// restored, the reason on standard error, status 1. Output not yet written is lost.
-[[noreturn]] void endOnStreamFailure(StreamFailure failure, int error) {
+// The program cannot go on: the terminal restored, the reason on standard error, status 1.
+[[noreturn]] void endWithFailure(std::string_view what, int error) {
     restoreTerminal();
-    const std::string line = streamFailureLine(failure, error);
+    const std::string line = failureMessage(what, std::generic_category().message(error)) + "\n";
     const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
     (void)written;
     _exit(1);
@@ -61,7 +61,7 @@ constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
 [[noreturn]] void endOnWriteFailure(int error, bool toTerminal) {
     if (error == EPIPE) endBySignal(SIGPIPE);
     if (error == EIO && toTerminal) endBySignal(SIGHUP);
-    endOnStreamFailure(StreamFailure::Write, error);
+    endWithFailure(WRITE_ERROR, error);  // output not yet written is lost
 }
 
 // A stream that another program made non-blocking is waited for, not taken as failed.
@@ -98,14 +98,6 @@ void occupyClosedStream(int fd, int direction) {
 // would leave the user no way out.
 bool isControllingTerminal(int fd) { return isatty(fd) == 1 && tcgetpgrp(fd) != -1; }
 
-[[noreturn]] void failToStart(const char* what, int error) {
-    const std::string message =
-        std::string("capital-quiz: ") + what + ": " + std::generic_category().message(error) + "\n";
-    const ssize_t written = ::write(STDERR_FILENO, message.data(), message.size());
-    (void)written;
-    _exit(1);
-}
-
 bool localeIsUtf8() {
     const char* charset = nl_langinfo(CODESET);
     return strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "UTF8") == 0;
@@ -134,7 +126,7 @@ PosixPlatform::PosixPlatform()
     }
     // Without the handlers an ending would leave the terminal raw: the program does not start.
     const bool handled = installEndingHandlers([this] { deliverAtEnding(); });
-    if (!handled && (inputIsTerminal_ || outputIsTerminal_)) failToStart("cannot set up signal handling", errno);
+    if (!handled && (inputIsTerminal_ || outputIsTerminal_)) endWithFailure("cannot set up signal handling", errno);
 }
 
 PosixPlatform::~PosixPlatform() = default;
@@ -200,7 +192,7 @@ int PosixPlatform::readInputByte() {
     do {
         n = ::read(STDIN_FILENO, inBuffer_.data(), inBuffer_.size());
     } while (n < 0 && (errno == EINTR || waitedUntilReady(STDIN_FILENO, POLLIN)));
-    if (n < 0) endOnStreamFailure(StreamFailure::Read, errno);
+    if (n < 0) endWithFailure(READ_ERROR, errno);
     inBuffer_.resize(static_cast<size_t>(n));
     inPos_ = 0;
     inEnded_ = n == 0;

@@ -138,9 +138,17 @@ bool MemoryConsole::scrollBuffer(Rect source, Coord destination, Cell fill) {
     return true;
 }
 
+// As a real console does, the window moves just far enough to show a cursor placed off it.
 bool MemoryConsole::setCursorPosition(Coord at) {
     if (!outputIsConsole || !inside(at.x, at.y)) return false;
     cursor_ = at;
+    const auto shift = [](int position, int16_t& low, int16_t& high) {
+        const int by = std::min(0, position - low) + std::max(0, position - high);
+        low = static_cast<int16_t>(low + by);
+        high = static_cast<int16_t>(high + by);
+    };
+    shift(at.x, window_.left, window_.right);
+    shift(at.y, window_.top, window_.bottom);
     return true;
 }
 

@@ -1,17 +1,24 @@
 """The program as a command: its options, its answers to bad arguments, and its manual page."""
 import os
 import re
+import shlex
 import subprocess
 import sys
 import unittest
 
-PROGRAM = None
+PROGRAM = None  # the command that starts the program: a launcher (wine), if any, and its path
 MANUAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "doc", "capital-quiz.1")
 
 
 def run(*arguments, stdout=subprocess.PIPE):
-    return subprocess.run([PROGRAM, *arguments], stdin=subprocess.DEVNULL, stdout=stdout,
-                          stderr=subprocess.PIPE, timeout=10)
+    """The program's answer, its line ends as on POSIX (a Windows build ends its lines with CR LF)."""
+    result = subprocess.run([*PROGRAM, *arguments], stdin=subprocess.DEVNULL, stdout=stdout,
+                            stderr=subprocess.PIPE, timeout=30)
+    if len(PROGRAM) > 1:
+        result.stderr = result.stderr.replace(b"\r\n", b"\n")
+        if stdout == subprocess.PIPE and arguments != ("--",):
+            result.stdout = result.stdout.replace(b"\r\n", b"\n")
+    return result
 
 
 class Options(unittest.TestCase):
@@ -56,5 +63,6 @@ class Manual(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    # CAPITAL_QUIZ_LAUNCHER runs the program through another, as wine runs a Windows build.
+    PROGRAM = shlex.split(os.environ.get("CAPITAL_QUIZ_LAUNCHER", "")) + [os.path.abspath(sys.argv.pop(1))]
     unittest.main()

@@ -2,6 +2,7 @@
 import os
 import re
 import select
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -12,7 +13,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bank import CAPITALS, QUESTION  # noqa: E402
 
-PROGRAM = None
+PROGRAM = None  # the command that starts the program: a launcher (wine), if any, and its path
+LAUNCHER_KIB = 0  # the launcher's own peak memory, which the memory limit comes on top of
 
 
 
@@ -21,7 +23,7 @@ class Player:
 
     def __init__(self, stdin=subprocess.PIPE):
         # Unbuffered, so that a wait for output with a time limit sees every byte that came.
-        self.proc = subprocess.Popen([PROGRAM], stdin=stdin, stdout=subprocess.PIPE, bufsize=0)
+        self.proc = subprocess.Popen(PROGRAM, stdin=stdin, stdout=subprocess.PIPE, bufsize=0)
         self.lines = []
 
     def line(self, timeout=10):
@@ -93,7 +95,7 @@ class RedirectedRound(unittest.TestCase):
     def test_file_in_file_out_ends_by_itself(self):
         answers = "Lima,Quito\n" * 40
         with tempfile.TemporaryFile() as out:
-            result = subprocess.run([PROGRAM], input=answers.encode(), stdout=out, timeout=30)
+            result = subprocess.run(PROGRAM, input=answers.encode(), stdout=out, timeout=30)
             self.assertEqual(result.returncode, 0)
             out.seek(0)
             transcript = out.read()
@@ -103,13 +105,13 @@ class RedirectedRound(unittest.TestCase):
         self.assertGreater(transcript.count(b"Study round over!\r\n"), 2)
 
     def test_empty_input_plays_one_round_of_empty_answers(self):
-        result = subprocess.run([PROGRAM], stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+        result = subprocess.run(PROGRAM, stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout.count(b"Incorrect\r\n"), 12)
         self.assertIn(b"\r\n 0of 12correct.\r\n", result.stdout)
 
     def test_closed_output_pipe_ends_the_program(self):
-        result = subprocess.run(f"yes Lima | {PROGRAM} | head -c 1000 > /dev/null; echo ${{PIPESTATUS[1]}}",
+        result = subprocess.run(f"yes Lima | {shlex.join(PROGRAM)} | head -c 1000 > /dev/null; echo ${{PIPESTATUS[1]}}",
                                 shell=True, executable="/bin/bash", capture_output=True, timeout=30)
         self.assertEqual(result.stdout.strip(), b"141")  # ended by SIGPIPE, as any filter
 
@@ -135,25 +137,33 @@ class StreamFailures(unittest.TestCase):
 
     # How the stream fails, and the line the program leaves on standard error.
     CASES = [
-        ("a full device", "{program} < {answers} > /dev/full", b"write error: No space left on device"),
-        ("a closed output", "{program} < {answers} >&-", b"write error: Bad file descriptor"),
-        ("a file size limit", "trap '' XFSZ; ulimit -f 1; {program} < {answers} > {scratch}",
-         b"write error: File too large"),
-        ("a directory as input", "{program} < / > /dev/null", b"read error: Is a directory"),
+        ("a full device", "{program} < {answers} > /dev/full", "write error", "No space left on device"),
+        ("a closed output", "{program} < {answers} >&-", "write error", "Bad file descriptor"),
+        ("a file size limit", "trap '' XFSZ; ulimit -f 1; {program} < {answers} > {scratch}", "write error",
+         "File too large"),
+        ("a directory as input", "{program} < / > /dev/null", "read error", "Is a directory"),
     ]
+
+    def assertFailureLine(self, stderr, what, reason):
+        """The reason is the system's own text: a Windows build words it its own way and ends the
+        line as Windows does."""
+        if len(PROGRAM) == 1:
+            self.assertEqual(stderr, f"capital-quiz: {what}: {reason}\n".encode())
+        else:
+            self.assertRegex(stderr, rf"\Acapital-quiz: {what}: [^\r\n]+\r\n\Z".encode())
 
     def test_a_failed_stream_ends_the_program_with_status_1(self):
         with tempfile.TemporaryDirectory() as folder:
             answers = os.path.join(folder, "answers")
             with open(answers, "wb") as f:
                 f.write(b"Lima\n" * 100)
-            for name, command, message in self.CASES:
+            for name, command, what, reason in self.CASES:
                 with self.subTest(name):
-                    line = command.format(program=PROGRAM, answers=answers, scratch=os.path.join(folder, "out"))
+                    line = command.format(program=shlex.join(PROGRAM), answers=answers, scratch=os.path.join(folder, "out"))
                     result = subprocess.run(line, shell=True, executable="/bin/bash", capture_output=True,
                                             timeout=30)
                     self.assertEqual(result.returncode, 1)
-                    self.assertEqual(result.stderr, b"capital-quiz: " + message + b"\n")
+                    self.assertFailureLine(result.stderr, what, reason)
 
     def test_a_non_blocking_input_is_waited_for(self):
         # Another program may leave a shared pipe non-blocking: a read that would block is no end
@@ -174,7 +184,7 @@ class StreamFailures(unittest.TestCase):
         # The output outgrows the pipe while nobody reads it; a write that would block waits.
         read_end, write_end = os.pipe()
         os.set_blocking(write_end, False)
-        proc = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=write_end)
+        proc = subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=write_end)
         os.close(write_end)
         proc.stdin.write(b"Lima\n" * 3000)
         proc.stdin.close()
@@ -192,13 +202,13 @@ class StreamFailures(unittest.TestCase):
         try:
             before = termios.tcgetattr(terminal)
             with open("/dev/full", "wb") as full:
-                proc = subprocess.Popen([PROGRAM], stdin=terminal, stdout=full, stderr=subprocess.PIPE)
+                proc = subprocess.Popen(PROGRAM, stdin=terminal, stdout=full, stderr=subprocess.PIPE)
             try:
                 _, err = proc.communicate(timeout=10)
             finally:
                 proc.kill()
             self.assertEqual(proc.returncode, 1)
-            self.assertEqual(err, b"capital-quiz: write error: No space left on device\n")
+            self.assertFailureLine(err, "write error", "No space left on device")
             self.assertEqual(termios.tcgetattr(terminal), before)
         finally:
             os.close(master)
@@ -222,12 +232,24 @@ class BadInput(unittest.TestCase):
                     source.write(data)
                     source.seek(0)
                     # GNU time reports the program's own peak resident memory, in KiB.
-                    result = subprocess.run(["/usr/bin/time", "-f", "%x %M", PROGRAM], stdin=source,
+                    result = subprocess.run(["/usr/bin/time", "-f", "%x %M", *PROGRAM], stdin=source,
                                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
                 status, peak_kib = map(int, result.stderr.split()[-2:])
                 self.assertEqual(status, 0)
-                self.assertLess(peak_kib, 8 * 1024)
+                self.assertLess(peak_kib - LAUNCHER_KIB, 8 * 1024)
+
+
+def launcher_kib():
+    """Peak memory of the launcher running the program on empty input; 0 with no launcher."""
+    if len(PROGRAM) == 1:
+        return 0
+    result = subprocess.run(["/usr/bin/time", "-f", "%M", *PROGRAM], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+    return int(result.stderr.split()[-1])
+
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    # CAPITAL_QUIZ_LAUNCHER runs the program through another, as wine runs a Windows build.
+    PROGRAM = shlex.split(os.environ.get("CAPITAL_QUIZ_LAUNCHER", "")) + [os.path.abspath(sys.argv.pop(1))]
+    LAUNCHER_KIB = launcher_kib()
     unittest.main()

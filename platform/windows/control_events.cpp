@@ -1,0 +1,76 @@
+#include "platform/windows/control_events.h"
+
+#include <atomic>
+
+namespace platform {
+namespace {
+
+struct ControlState {
+    std::atomic<ControlHandler> handler{nullptr};
+    // The console input handle and the mode found there before the program's first change.
+    std::atomic<HANDLE> input{nullptr};
+    std::atomic<DWORD> foundMode{0};
+    std::atomic<bool> modeKept{false};
+    bool routineRegistered = false;  // changed on the program's own thread only
+};
+
+ControlState control;
+
+bool registerRoutine() {
+    if (!control.routineRegistered) control.routineRegistered = SetConsoleCtrlHandler(onControlEvent, TRUE) != 0;
+    return control.routineRegistered;
+}
+
+// Events after which the process ends whatever the handler answers.
+bool endsAlways(DWORD type) {
+    return type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT;
+}
+
+}  // namespace
+
+bool changeInputMode(HANDLE input, uint32_t mode) {
+    if (!control.modeKept) {
+        DWORD found = 0;
+        if (GetConsoleMode(input, &found) == 0) return false;
+        control.input = input;
+        control.foundMode = found;
+        control.modeKept = true;
+        registerRoutine();
+    }
+    return SetConsoleMode(input, mode) != 0;
+}
+
+bool setProgramControlHandler(ControlHandler handler, bool add) {
+    if (!add) {
+        control.handler.compare_exchange_strong(handler, nullptr);
+        return true;
+    }
+    control.handler = handler;
+    return registerRoutine();
+}
+
+HANDLE controlEventSignal() {
+    static HANDLE signal = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    return signal;
+}
+
+// Declining an event leaves it to the default handling, which ends the process: the mode goes
+// back first. So it does for the events that end the process even when handled.
+BOOL WINAPI onControlEvent(DWORD type) {
+    const ControlHandler handler = control.handler.load();
+    const bool handled = handler != nullptr && handler(type);
+    if (!handled || endsAlways(type)) restoreInputMode();
+    SetEvent(controlEventSignal());
+    return handled ? TRUE : FALSE;
+}
+
+void restoreInputMode() {
+    if (control.modeKept) SetConsoleMode(control.input, control.foundMode);
+}
+
+void endProcess(unsigned status) {
+    restoreInputMode();
+    ExitProcess(status);
+}
+
+}  // namespace platform

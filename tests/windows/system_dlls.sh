@@ -1,0 +1,16 @@
+#!/bin/sh
+# Fails unless the program imports only DLLs that every Windows has.
+# Usage: system_dlls.sh OBJDUMP PROGRAM.exe
+set -eu
+imports=$("$1" -p "$2" | sed -n 's/^[[:space:]]*DLL Name: //p')
+echo "$imports"
+[ -n "$imports" ] || exit 1
+for dll in $imports; do
+  case $(echo "$dll" | tr '[:upper:]' '[:lower:]') in
+  kernel32.dll | user32.dll | msvcrt.dll) ;;
+  *)
+    echo "not a system DLL: $dll" >&2
+    exit 1
+    ;;
+  esac
+done
