@@ -11,6 +11,19 @@ import time
 import uuid
 
 
+# The tmux names of the keys the tests press; anything else is typed as it stands.
+KEY_NAMES = {"BSpace", "Home", "End", "DC", "Left", "Right", "Up", "Down", "Escape", "Tab", "Enter"}
+
+
+def wait_until(predicate, what, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return
+        time.sleep(0.01)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
 def read_text(path):
     """A small file's text, without surrounding white space."""
     with open(path) as f:
@@ -40,6 +53,14 @@ class Terminal:
         """Sends tmux key names ("Enter", "C-c", "Up") or literal text."""
         for key in keys:
             self._tmux("send-keys", "-t", self.name, key)
+
+    def press(self, *keys):
+        """Presses keys by their tmux names (KEY_NAMES) and types any other text."""
+        for key in keys:
+            if key in KEY_NAMES:
+                self.send(key)
+            else:
+                self.type(key)
 
     def type(self, text):
         self._tmux("send-keys", "-t", self.name, "-l", text)

@@ -9,17 +9,11 @@ import time
 import unittest
 
 from bank import CAPITALS, QUESTION
+from terminal import wait_until
 
 PROGRAM = None
 
 
-def wait_until(predicate, what, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return
-        time.sleep(0.01)
-    raise AssertionError(f"timed out waiting for {what}")
 
 
 def stopped(pid):

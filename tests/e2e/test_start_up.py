@@ -8,7 +8,7 @@ import time
 import unittest
 
 from bank import QUESTION
-from terminal import Terminal, read_text
+from terminal import Terminal, read_text, wait_until
 
 PROGRAM = None
 
@@ -17,13 +17,6 @@ def ended(t):
     return os.path.exists(t.status_file) and read_text(t.status_file) != ""
 
 
-def wait_until(predicate, what, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return
-        time.sleep(0.02)
-    raise AssertionError(f"timed out waiting for {what}")
 
 
 class ClosedStreams(unittest.TestCase):

@@ -13,7 +13,6 @@ from terminal import Terminal  # noqa: E402
 
 PROGRAM = None
 
-KEY_NAMES = {"BSpace", "Home", "End", "DC", "Left", "Right", "Up", "Down", "Escape", "Tab"}
 
 
 def contains_run(rows, run):
@@ -59,11 +58,7 @@ class Session:
         return found["country"]
 
     def press(self, *keys):
-        for key in keys:
-            if key in KEY_NAMES:
-                self.term.send(key)
-            else:
-                self.term.type(key)
+        self.term.press(*keys)
 
     def expect_answer(self, text, pos, timeout=10.0):
         """Waits until the answer line shows text with the cursor on edit position pos."""

@@ -15,7 +15,7 @@ import time
 import unittest
 
 from bank import QUESTION
-from terminal import Terminal, read_text
+from terminal import Terminal, read_text, wait_until
 
 PROGRAM = None
 
@@ -25,13 +25,6 @@ def child_of(pid):
     return int(out[0]) if out else None
 
 
-def wait_until(predicate, what, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return
-        time.sleep(0.02)
-    raise AssertionError(f"timed out waiting for {what}")
 
 
 def by_signal(number):

@@ -23,7 +23,6 @@ from terminal import Terminal  # noqa: E402
 PROGRAM = None
 PROBE = None
 LAUNCHER = []
-KEY_NAMES = {"BSpace", "DC", "Left", "Right", "Up", "Down", "Tab"}
 
 
 def windows_path(path):
@@ -82,11 +81,7 @@ class WineConsole:
         self.term.close()
 
     def press(self, *keys):
-        for key in keys:
-            if key in KEY_NAMES:
-                self.term.send(key)
-            else:
-                self.term.type(key)
+        self.term.press(*keys)
 
     def next_question(self, number):
         header = f" {number} of 12"
