@@ -22,7 +22,10 @@ inline RoundText roundText() {
     const QuizState& quiz = quizState();
     const int asked = quiz.countryCount;
     // Numbers as printInteger writes them: a sign position, then the digits.
-    const auto number = [](int n) { return (n < 0 ? "" : " ") + std::to_string(n); };
+    const auto number = [](int n) {
+        std::string text = n < 0 ? "" : " ";
+        return text += std::to_string(n);
+    };
     const std::string total = number(asked);
     RoundText round{{{}}};
     const auto add = [&round](std::initializer_list<std::string> pieces) {

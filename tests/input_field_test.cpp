@@ -126,7 +126,7 @@ TEST_F(InputFieldTest, RedirectedBeginInputWritesNothing) {
 
 TEST_F(InputFieldTest, PutBackHoldsFourBytesAtMost) {
     consoleState().input.stream = true;
-    console.stdinBytes = "z";
+    console.stdinBytes = std::string(1, 'z');  // not a literal: GCC 12 at -O3 warns falsely of an overlap
     for (uint8_t b : {'a', 'b', 'c', 'd', 'e'}) putBackInputByte(b);
     std::string read;
     for (int c = nextInputByte(); c != -1; c = nextInputByte()) read += static_cast<char>(c);
