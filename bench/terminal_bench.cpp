@@ -2,15 +2,21 @@
 // pseudo-terminal that stands in as standard output, and delivers its output wherever the quiz
 // would wait for a key. A thread drains the terminal's other side and counts what arrives.
 // Reports text bytes per second and the terminal bytes sent per text byte.
+//
+// The platform takes a terminal for the console only when it is the process's controlling
+// terminal, so the benchmarks run in a child that starts a session of its own and makes the
+// pseudo-terminal its controlling terminal.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -34,6 +40,7 @@ struct PtyAsStdout {
     bool open(int width, int height) {
         const winsize size{static_cast<unsigned short>(height), static_cast<unsigned short>(width), 0, 0};
         if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return false;
+        if (ioctl(slave, TIOCSCTTY, 0) != 0) return false;
         termios raw{};
         tcgetattr(slave, &raw);
         cfmakeraw(&raw);
@@ -62,8 +69,10 @@ struct PtyAsStdout {
         }
     }
 
-    // Gives back the original streams and returns the bytes the terminal received.
+    // Gives back the original streams and returns the bytes the terminal received. Its hang-up,
+    // when the last of it is closed, is no ending of the benchmark.
     uint64_t close() {
+        (void)signal(SIGHUP, SIG_IGN);
         dup2(saved[0], STDIN_FILENO);
         dup2(saved[1], STDOUT_FILENO);
         for (int fd : {saved[0], saved[1], slave}) ::close(fd);
@@ -96,3 +105,20 @@ static void BM_ConsoleWriteTerminal(benchmark::State& state) {
     state.counters["terminal_bytes_per_text_byte"] = static_cast<double>(terminalBytes) / textBytes;
 }
 BENCHMARK(BM_ConsoleWriteTerminal);
+
+int main(int argc, char** argv) {
+    const pid_t child = fork();
+    if (child == 0) {
+        (void)setsid();
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        // Past the platform's restoring at exit: the terminal it would restore is gone.
+        std::cout.flush();
+        (void)std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return 1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}

@@ -113,7 +113,8 @@ def measure(program):
             if replay_cpu is None:
                 pty.drain()
                 replay_cpu, replay_wakeups = pty.idle()
-            replay.append(pty.key_latency(b"x", b" 1 of"))
+            # The header's leading blank is not sent: the cleared row already shows it.
+            replay.append(pty.key_latency(b"x", b"1 of"))
     finally:
         pty.close()
     return {"answer_cpu": answer_cpu, "replay_cpu": replay_cpu, "answer_wakeups": answer_wakeups,

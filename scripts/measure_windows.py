@@ -89,11 +89,13 @@ def measure(build):
                       WINEDLLOVERRIDES="mscoree,mshtml=")
     subprocess.run(["sh", WINE_SERVER, "start"], check=True)
     try:
+        # The console first: in a new prefix, once the trivial .exe below has been killed at its
+        # first output a few times, Wine's console never signals its input handle again.
+        answer, replay = waits(program)
         with tempfile.TemporaryDirectory() as directory:
             trivial = trivial_program(directory)
             start = statistics.median(first_output_time(["wine", program]) for _ in range(STARTS))
             baseline = statistics.median(first_output_time(["wine", trivial]) for _ in range(STARTS))
-        answer, replay = waits(program)
     finally:
         subprocess.run(["sh", WINE_SERVER, "stop"], check=True)
     return {"answer_ticks": answer, "replay_ticks": replay, "start_ms": start * 1e3, "trivial_ms": baseline * 1e3}
