@@ -65,12 +65,18 @@ def io_counters(pid):
     return int(fields["syscw"]), int(fields["wchar"])
 
 
-def prompt_row(rows, number):
-    """The row of the empty answer prompt of question `number`, or None while it is not shown."""
+def answer_row(rows, number):
+    """The row of question `number`'s answer, or None while it is not shown."""
     for i in range(len(rows) - 2):
-        if re.fullmatch(rf" {number} of \d+", rows[i]) and rows[i + 1].startswith(QUESTION) and rows[i + 2] == "?":
+        if re.fullmatch(rf" {number} of \d+", rows[i]) and rows[i + 1].startswith(QUESTION):
             return i + 2
     return None
+
+
+def prompt_row(rows, number):
+    """The row of the empty answer prompt of question `number`, or None while it is not shown."""
+    i = answer_row(rows, number)
+    return i if i is not None and rows[i] == "?" else None
 
 
 def wait_for_prompt(terminal, number):
@@ -81,13 +87,15 @@ def wait_for_prompt(terminal, number):
     return rows[i - 1][len(QUESTION):], asked, i
 
 
-def type_answer(terminal, row, typed, shown=""):
-    """Types key by key after what the prompt row already `shown`, as a user does, each key once
-    its predecessor shows; then Enter."""
+def type_answer(terminal, number, typed, shown=""):
+    """Types question `number`'s answer key by key after what its row already `shown`, as a user
+    does, each key once its predecessor shows; then Enter. The row is found anew for each key:
+    after a resize the terminal may still be moving its rows."""
     for end in range(1, len(typed) + 1):
         terminal.type(typed[end - 1])
         echo = ("? " + shown + typed[:end]).rstrip()
-        terminal.wait_for(lambda rows: rows[row] == echo, what=repr(echo))
+        terminal.wait_for(lambda rows: (i := answer_row(rows, number)) is not None and rows[i] == echo,
+                          what=repr(echo))
     terminal.send("Enter")
 
 
@@ -98,9 +106,9 @@ def play_round(terminal, answer, first=1, missed=()):
     lines, missed = [], list(missed)
     number, asked = first, first
     while number <= asked:
-        country, asked, row = wait_for_prompt(terminal, number)
+        country, asked, _ = wait_for_prompt(terminal, number)
         typed = answer(number, country)
-        type_answer(terminal, row, typed)
+        type_answer(terminal, number, typed)
         lines += [f" {number} of {asked}", QUESTION + country, ("? " + typed).rstrip()]
         if typed == CAPITALS[country]:
             lines.append("Correct!")
@@ -164,7 +172,7 @@ class ScrollBack(unittest.TestCase):
 class Writes(unittest.TestCase):
     def test_one_small_write_per_key_and_none_while_idle(self):
         with Terminal(PROGRAM) as terminal:
-            country, _, row = wait_for_prompt(terminal, 1)
+            country, _, _ = wait_for_prompt(terminal, 1)
             pid = terminal.pid()
             time.sleep(0.3)
             before = io_counters(pid)
@@ -177,7 +185,7 @@ class Writes(unittest.TestCase):
             time.sleep(0.3)
             self.assertEqual(io_counters(pid), (before[0] + 1, before[1] + 1), "the echo is the glyph alone")
 
-            type_answer(terminal, row, capital[1:], capital[0])
+            type_answer(terminal, 1, capital[1:], capital[0])
             wait_for_prompt(terminal, 2)
             time.sleep(0.3)
             calls = io_counters(pid)[0] - before[0]
@@ -251,8 +259,8 @@ class ResizedWhileAnswering(unittest.TestCase):
         with Terminal(PROGRAM) as terminal:
             lines = []
             for number in range(1, 8):
-                country, asked, row = wait_for_prompt(terminal, number)
-                type_answer(terminal, row, "x")
+                country, asked, _ = wait_for_prompt(terminal, number)
+                type_answer(terminal, number, "x")
                 lines += [f" {number} of {asked}", QUESTION + country, "? x", "Incorrect",
                           "Correct answer is " + CAPITALS[country]]
             country, asked, row = wait_for_prompt(terminal, 8)
