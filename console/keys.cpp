@@ -7,7 +7,6 @@
 
 #include "console/console_state.h"
 #include "console/key_tables.h"
-#include "platform/keyboard_layout.h"
 
 namespace {
 
@@ -32,10 +31,6 @@ KeyColumn modifierColumn(uint32_t state) {
 
 bool altAlone(uint32_t state) {
     return (state & ALT_BITS) != 0 && (state & (CTRL_BITS | platform::key_state::Shift)) == 0;
-}
-
-bool isKeypadDigit(uint16_t virtualKey) {
-    return virtualKey >= platform::vk::Numpad0 && virtualKey <= platform::vk::Numpad0 + 9;
 }
 
 KeyCode characterOrNone(uint8_t ch) { return ch != 0 ? ch : NO_KEY; }
@@ -122,7 +117,7 @@ void translateKeyEvent(const KeyEvent& event) {
     int32_t& altNumpadValue = consoleState().keyboard.altNumpadValue;
     const KeyCode code = event.keyDown ? lookupKeyCode(event) : NO_KEY;
     const bool alone = altAlone(event.controlState);
-    if (alone && isKeypadDigit(event.virtualKey)) {
+    if (alone && platform::vk::isNumpadDigit(event.virtualKey)) {
         if (event.keyDown) {
             const uint32_t digit = event.virtualKey - platform::vk::Numpad0;
             altNumpadValue = static_cast<int32_t>(static_cast<uint32_t>(altNumpadValue) * 10 + digit);

@@ -68,7 +68,7 @@ KeyPosition keyForCharacter(uint8_t ch) {
 }
 
 uint16_t unshiftedCharacter(uint16_t virtualKey) {
-    if (virtualKey >= vk::Numpad0 && virtualKey <= vk::Numpad0 + 9) return '0' + (virtualKey - vk::Numpad0);
+    if (vk::isNumpadDigit(virtualKey)) return '0' + (virtualKey - vk::Numpad0);
     for (const KeypadOperator& key : kKeypadOperators) {
         if (key.virtualKey == virtualKey) return static_cast<uint8_t>(key.character);
     }

@@ -79,13 +79,16 @@ constexpr uint16_t Right = 0x27;
 constexpr uint16_t Down = 0x28;
 constexpr uint16_t Insert = 0x2D;
 constexpr uint16_t Delete = 0x2E;
-constexpr uint16_t Numpad0 = 0x60;  // to Numpad9 = 0x69
+constexpr uint16_t Numpad0 = 0x60;
+constexpr uint16_t Numpad9 = 0x69;
 constexpr uint16_t Multiply = 0x6A;
 constexpr uint16_t Add = 0x6B;
 constexpr uint16_t Subtract = 0x6D;
 constexpr uint16_t Decimal = 0x6E;
 constexpr uint16_t Divide = 0x6F;
 constexpr uint16_t F1 = 0x70;  // to F12 = 0x7B
+
+constexpr bool isNumpadDigit(uint16_t key) { return key >= Numpad0 && key <= Numpad9; }
 }  // namespace vk
 
 // One key going down or up, as a PC keyboard reports it.

@@ -425,8 +425,6 @@ void notePassedOver(TerminalDecoder& decoder, const Decoded& decoded) {
     }
 }
 
-bool isKeypadDigit(uint16_t virtualKey) { return virtualKey >= vk::Numpad0 && virtualKey <= vk::Numpad0 + 9; }
-
 // Presses a PC keyboard gives no key for. Keypad 5 has no code for Shift held alone. Keypad digits
 // typed with Alt alone make an Alt-keypad number, which only the release of Alt finishes, and a
 // terminal reports no release.
@@ -434,7 +432,7 @@ bool givesNoKey(const KeyEvent& key) {
     constexpr uint32_t kModifiers = key_state::Shift | key_state::LeftAlt | key_state::LeftCtrl;
     const uint32_t held = key.controlState & kModifiers;
     if (key.virtualKey == kClearKey) return held == key_state::Shift;
-    return isKeypadDigit(key.virtualKey) && held == key_state::LeftAlt;
+    return vk::isNumpadDigit(key.virtualKey) && held == key_state::LeftAlt;
 }
 
 void decodePending(TerminalDecoder& decoder, bool flush, std::vector<KeyEvent>& keys) {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <strings.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,15 +39,6 @@ constexpr int kForegroundCheckMs = 200;
 // Colours are the terminal's own: the program never changes the attribute, so none is drawn.
 constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
 
-// The reader at the other end is gone: a closed pipe ends the program by SIGPIPE, as it ends any
-// filter, and a terminal that hung up ends it by SIGHUP, as the keyboard's side does.
-[[noreturn]] void endBySignal(int ending) {
-    restoreTerminal();
-    (void)signal(ending, SIG_DFL);
-    (void)raise(ending);
-    _exit(128 + ending);
-}
-
 // The program cannot go on: the terminal restored, the reason on standard error, status 1.
 [[noreturn]] void endWithFailure(std::string_view what, int error) {
     restoreTerminal();
@@ -58,6 +48,8 @@ constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
     _exit(1);
 }
 
+// The reader at the other end is gone: a closed pipe ends the program by SIGPIPE, as it ends any
+// filter, and a terminal that hung up ends it by SIGHUP, as the keyboard's side does.
 [[noreturn]] void endOnWriteFailure(int error, bool toTerminal) {
     if (error == EPIPE) endBySignal(SIGPIPE);
     if (error == EIO && toTerminal) endBySignal(SIGHUP);
@@ -220,11 +212,11 @@ void PosixPlatform::deliverAtEnding() {
 // Takes the terminal's size, read afresh so that a resize is seen at the next write; a window that
 // shrank meanwhile and grew again is taken at its smallest first.
 bool PosixPlatform::readTerminalSize() {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+    WindowSize now;
+    if (!readWindowSize(now)) return false;
     WindowSize smallest;
     if (takeSmallestWindow(smallest)) takeSize(smallest);
-    takeSize({size.ws_col, size.ws_row});
+    takeSize(now);
     return true;
 }
 

@@ -134,10 +134,7 @@ std::unique_lock<std::recursive_mutex> waitForOutput() {
 [[noreturn]] void endWithSignal(int signal) {
     const std::unique_lock lock = waitForOutput();
     if (lock.owns_lock() && signals.deliverGathered) signals.deliverGathered();
-    restoreTerminal();
-    install(signal, SIG_DFL, 0);
-    (void)raise(signal);
-    _exit(128 + signal);
+    endBySignal(signal);
 }
 
 void handleControlSignal(const ControlSignal& control) {
@@ -276,6 +273,13 @@ bool installEndingHandlers(std::function<void()> deliverGathered) {
 }
 
 std::recursive_mutex& outputLock() { return signals.outputLock; }
+
+void endBySignal(int signal) {
+    restoreTerminal();
+    install(signal, SIG_DFL, 0);
+    (void)raise(signal);
+    _exit(128 + signal);
+}
 
 void setSignalControlHandler(ControlHandler handler, bool add) {
     ControlHandler expected = handler;

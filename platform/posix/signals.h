@@ -20,6 +20,10 @@ bool installEndingHandlers(std::function<void()> deliverGathered);
 // for it and keeps it, so that nothing is drawn after the terminal is restored.
 std::recursive_mutex& outputLock();
 
+// Ends the process by the signal's default action, the terminal restored first, so that the
+// shell sees the usual status.
+[[noreturn]] void endBySignal(int signal);
+
 // The control handler that the signals of Ctrl+C, Ctrl+\, a hang-up and SIGTERM are offered to.
 void setSignalControlHandler(ControlHandler handler, bool add);
 

@@ -28,11 +28,18 @@ void lower(std::atomic<int>& value, int to) {
 
 }  // namespace
 
+bool readWindowSize(WindowSize& size) {
+    winsize window{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0 || window.ws_col == 0 || window.ws_row == 0) return false;
+    size = {window.ws_col, window.ws_row};
+    return true;
+}
+
 void noteWindowChange() {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return;
-    lower(changes.columns, size.ws_col);
-    lower(changes.rows, size.ws_row);
+    WindowSize size;
+    if (!readWindowSize(size)) return;
+    lower(changes.columns, size.columns);
+    lower(changes.rows, size.rows);
     changes.reported = true;
 }
 

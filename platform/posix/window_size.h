@@ -11,6 +11,9 @@ struct WindowSize {
     int rows = 0;
 };
 
+// The window's size now; false when the terminal cannot tell it.
+bool readWindowSize(WindowSize& size);
+
 // Reads the window's size; called for each SIGWINCH, outside signal context.
 void noteWindowChange();
 

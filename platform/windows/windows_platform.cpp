@@ -22,8 +22,8 @@ static_assert(vk::Back == VK_BACK && vk::Tab == VK_TAB && vk::Return == VK_RETUR
               vk::PageUp == VK_PRIOR && vk::PageDown == VK_NEXT && vk::End == VK_END && vk::Home == VK_HOME &&
               vk::Left == VK_LEFT && vk::Up == VK_UP && vk::Right == VK_RIGHT && vk::Down == VK_DOWN &&
               vk::Insert == VK_INSERT && vk::Delete == VK_DELETE && vk::Numpad0 == VK_NUMPAD0 &&
-              vk::Multiply == VK_MULTIPLY && vk::Add == VK_ADD && vk::Subtract == VK_SUBTRACT &&
-              vk::Decimal == VK_DECIMAL && vk::Divide == VK_DIVIDE && vk::F1 == VK_F1);
+              vk::Numpad9 == VK_NUMPAD9 && vk::Multiply == VK_MULTIPLY && vk::Add == VK_ADD &&
+              vk::Subtract == VK_SUBTRACT && vk::Decimal == VK_DECIMAL && vk::Divide == VK_DIVIDE && vk::F1 == VK_F1);
 
 namespace {
 
