@@ -14,10 +14,12 @@
 template <typename Console = platform::MemoryConsole>
 class ConsoleFixture : public ::testing::Test {
 protected:
-    void SetUp() override { open(80, 25, 25); }
+    void SetUp() override { openConsole(80, 25, 25); }
 
     // A console whose buffer is width x bufferHeight under a window of windowHeight rows.
-    void open(int width, int bufferHeight, int windowHeight) { install(Console(width, bufferHeight, windowHeight)); }
+    void openConsole(int width, int bufferHeight, int windowHeight) {
+        install(Console(width, bufferHeight, windowHeight));
+    }
     // Neither standard stream a console.
     void openRedirected() { install(Console::redirected()); }
 

@@ -66,7 +66,7 @@ struct Screen {
 
 class LineEditorTest : public ConsoleFixture<> {
 protected:
-    void useScreen(Screen size) { open(size.width, size.height, size.height); }
+    void useScreen(Screen size) { openConsole(size.width, size.height, size.height); }
 
     void type(const std::vector<Key>& keys) {
         for (const Key& key : keys) {
@@ -110,14 +110,15 @@ protected:
     std::string screenDuringEdit;
 };
 
-// Each editing key on a one-row answer: the text handed over, what the row shows and where the
-// cursor stands before Enter.
+// Each editing key on a one-row answer: the text handed over, what the row shows, where the
+// cursor stands before Enter and the tones sounded for keys refused.
 TEST_F(LineEditorTest, EditingKeysOnOneRow) {
     struct Case {
         const char* name;
         std::vector<Key> keys;
         Text text;
         int cursorColumn;
+        size_t tones = 0;
     };
     const Case cases[] = {
         {"typing", {"Lima"}, "Lima", 7},
@@ -141,6 +142,7 @@ TEST_F(LineEditorTest, EditingKeysOnOneRow) {
         {"right at the end", {RIGHT, "ab", RIGHT}, "ab", 5},
         {"up below one row", {"abc", UP}, "abc", 6},
         {"down with less than a row after", {"abc", HOME, DOWN}, "abc", 3},
+        {"delete at the end beeps and changes nothing", {"Lima", DEL, HOME, END, DEL}, "Lima", 7, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,15 +150,8 @@ TEST_F(LineEditorTest, EditingKeysOnOneRow) {
         EXPECT_EQ(answer(c.keys), c.text);
         EXPECT_EQ(row(1), padded("? " + c.text, 80));
         EXPECT_EQ(editCursor(), std::make_pair(c.cursorColumn, 1));
-        EXPECT_TRUE(console.beeps.empty());
+        EXPECT_EQ(console.beeps, (std::vector<std::pair<uint32_t, uint32_t>>(c.tones, {1000, 250})));
     }
-}
-
-TEST_F(LineEditorTest, DeleteAtTheEndBeepsAndChangesNothing) {
-    EXPECT_EQ(answer({"Lima", DEL, HOME, END, DEL}), "Lima");
-    EXPECT_EQ(console.beeps, (std::vector<std::pair<uint32_t, uint32_t>>{{1000, 250}, {1000, 250}}));
-    EXPECT_EQ(row(1), padded("? Lima", 80));
-    EXPECT_EQ(editCursor(), std::make_pair(7, 1));
 }
 
 TEST_F(LineEditorTest, KeysOutsideTheTableDoNothing) {
@@ -384,7 +379,7 @@ class CursorVisibilityTest : public ConsoleFixture<WatchedConsole> {};
 TEST_F(CursorVisibilityTest, TheCursorShowsOnlyWhileWaitingForKeysAndIsThenAsBefore) {
     for (bool visibleBefore : {true, false}) {
         SCOPED_TRACE(visibleBefore);
-        open(80, 25, 25);
+        openConsole(80, 25, 25);
         console.setCursorInfo({25, visibleBefore});
         printText(0, "? ", 0);
         console.visibleWrites = 0;

@@ -45,7 +45,7 @@ public:
 
 class ScreenTest : public ConsoleFixture<TestConsole> {
 protected:
-    void SetUp() override { open(10, 4, 4); }
+    void SetUp() override { openConsole(10, 4, 4); }
 
     void write(const std::string& bytes, uint32_t flags = 0) {
         consoleWrite(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()), flags);
@@ -90,7 +90,7 @@ TEST_F(ScreenTest, BytesLandInCells) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
-        open(10, 4, 4);
+        openConsole(10, 4, 4);
         write(c.bytes);
         EXPECT_EQ(allRows(), c.screen);
         EXPECT_EQ(cursor(), c.cursor);
@@ -154,7 +154,7 @@ TEST_F(ScreenTest, AWriteEndingInTheBottomRightCellOwesItsLineFeed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        open(10, 4, 4);
+        openConsole(10, 4, 4);
         write("r1\r\nr2\r\nr3\r\n0123456789");
         EXPECT_EQ(allRows(), (Rows{"r1", "r2", "r3", "0123456789"}));
         EXPECT_EQ(cursor(), (Cursor{9, 3}));
@@ -176,7 +176,7 @@ TEST_F(ScreenTest, ManyLineFeedsBlankTheScreen) {
 // A buffer of 8 rows behind a window of 3: the window follows the output down the buffer, and
 // only at the buffer's end does the content move.
 TEST_F(ScreenTest, WindowSlidesDownATallerBuffer) {
-    open(10, 8, 3);
+    openConsole(10, 8, 3);
     clearScreen(CLEAR_DEFAULT);
     write("L1\r\nL2\r\nL3\r\n");
     EXPECT_EQ(console.window().top, 1);
@@ -215,7 +215,7 @@ TEST_F(ScreenTest, PartialViewAfterTheWindowChangedHeight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
-        open(10, 10, 5);
+        openConsole(10, 10, 5);
         clearScreen(CLEAR_DEFAULT);
         console.resizeWindow(c.height);
         const platform::Cell marker{'#', 7};
@@ -236,7 +236,7 @@ TEST_F(ScreenTest, PartialViewAfterTheWindowChangedHeight) {
 // A terminal whose window (and so its buffer) lost rows: the view shrinks with it instead of
 // writing into rows that no longer exist.
 TEST_F(ScreenTest, TerminalThatShrankScrollsInItsRemainingRows) {
-    open(10, 6, 6);
+    openConsole(10, 6, 6);
     clearScreen(CLEAR_DEFAULT);
     console.reportedRows = 4;
     write("a\r\nb\r\nc\r\nd\r\ne\r\nf");
@@ -251,7 +251,7 @@ TEST_F(ScreenTest, TerminalThatShrankScrollsInItsRemainingRows) {
 // then on, its column in the low byte and its row in the next (each modulo 256), and in bit 16
 // whether the cursor showed before.
 TEST_F(ScreenTest, PlaceCursorMovesOnlyWithinTheViewAndAnswersTheCell) {
-    open(300, 25, 25);
+    openConsole(300, 25, 25);
     write("abc");
     struct Case {
         int row, column, visibility;
@@ -288,7 +288,7 @@ TEST_F(ScreenTest, WithoutAScreenTheQueriesGiveTheNoConsoleAnswers) {
         {"redirected output", [this] { console.outputIsConsole = false; }, {0, 0}, 0x0'01'01, 0x0'00'00},
         {"a one-row window",
          [this] {
-             open(20, 1, 1);
+             openConsole(20, 1, 1);
              console.setCursorPosition({7, 0});
          },
          {7, 0},
@@ -297,7 +297,7 @@ TEST_F(ScreenTest, WithoutAScreenTheQueriesGiveTheNoConsoleAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        open(10, 4, 4);
+        openConsole(10, 4, 4);
         c.setUp();
         const Rows before = allRows();
         EXPECT_EQ(screenSize().width, 80);
@@ -382,7 +382,7 @@ TEST_F(ScreenTest, AnyBytesGiveACorrectGrid) {
         for (size_t chunk : {size_t{1}, size_t{7}, size_t{1500}, text.size()}) {
             SCOPED_TRACE(testing::Message() << size.width << "x" << size.bufferHeight << "/" << size.windowHeight
                                             << " in writes of " << chunk);
-            open(size.width, size.bufferHeight, size.windowHeight);
+            openConsole(size.width, size.bufferHeight, size.windowHeight);
             clearScreen(CLEAR_DEFAULT);
             for (size_t at = 0; at < text.size(); at += chunk) write(text.substr(at, chunk));
 
