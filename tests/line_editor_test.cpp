@@ -290,17 +290,26 @@ TEST_F(LineEditorTest, TheNextLineStartsBelowTheWholeAnswer) {
     struct Case {
         const char* name;
         std::vector<Key> keys;
+        Text text;
         std::pair<int, int> cursor;  // where the edit point showed before Enter
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {"a text ending in the last column", {"abcdefgh"}, {1, 2}, {"? abcdefgh", "          ", "Correct!  "}},
-        {"Enter on the first of two rows", {"abcdefghijkl", HOME}, {3, 1}, {"? abcdefgh", "ijkl      ", "Correct!  "}},
+        {"a text ending in the last column",
+         {"abcdefgh"},
+         "abcdefgh",
+         {1, 2},
+         {"? abcdefgh", "          ", "Correct!  "}},
+        {"Enter on the first of two rows",
+         {"abcdefghijkl", HOME},
+         "abcdefghijkl",
+         {3, 1},
+         {"? abcdefgh", "ijkl      ", "Correct!  "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         useScreen({10, 6});
-        answer(c.keys);
+        EXPECT_EQ(answer(c.keys), c.text);
         EXPECT_EQ(editCursor(), c.cursor);
         printText(0, "Correct!", PRINT_NEWLINE);
         EXPECT_EQ((std::vector<std::string>{row(1), row(2), row(3)}), c.rows);
