@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::string_view HEADER = "# capital-quiz progress: a country and its study weight (-2 to 10) on each line\n";
+constexpr std::string_view HEADER = "# capital-quiz: a country and its study weight (-2 to 10) per line\n";
 constexpr std::string_view BLANKS = " \t";
 
 // Printable ASCII and tabs: the bank is plain ASCII, so any other byte is damage.

@@ -67,7 +67,10 @@ class Quiz:
 
 
 def run(*arguments, stdin=b""):
-    return subprocess.run([*PROGRAM, *arguments], input=stdin, capture_output=True, timeout=60)
+    """The program's answer, its messages' line ends as on POSIX (a Windows build ends them with CR LF)."""
+    result = subprocess.run([*PROGRAM, *arguments], input=stdin, capture_output=True, timeout=60)
+    result.stderr = result.stderr.replace(b"\r\n", b"\n")
+    return result
 
 
 class ProgressFile(unittest.TestCase):
