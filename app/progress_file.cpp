@@ -35,8 +35,9 @@ void saveWeights(const QuizTable& weights) {
 std::optional<int> takeProgressFile(const std::string& path, QuizSetup& setup) {
     platform::FileResult result = platform::holdFile(path, progress);
     std::string text;
-    if (result.outcome == platform::FileOutcome::Done)
+    if (result.outcome == platform::FileOutcome::Done) {
         result = platform::readHeldFile(progress, PROGRESS_TEXT_MAX, text);
+    }
     switch (result.outcome) {
         case platform::FileOutcome::Done:
             break;
