@@ -36,15 +36,15 @@ bool writeAll(HANDLE handle, std::string_view bytes) {
 // No sharing: a second holder is refused with a sharing violation. Deleted on close: the system
 // closes it however the process ends, so no lock outlives its holder.
 FileResult holdFile(const std::string& path, HeldFile& file) {
-    const HANDLE lock = CreateFileA((path + ".lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE lock = CreateFileA((path + ".lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (lock == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_SHARING_VIOLATION) return {FileOutcome::Held, {}};
         return failure(error);
     }
-    const HANDLE opened = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE opened = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         CloseHandle(lock);
@@ -58,7 +58,7 @@ FileResult holdFile(const std::string& path, HeldFile& file) {
 
 FileResult readHeldFile(const HeldFile& file, size_t limit, std::string& contents) {
     contents.clear();
-    const HANDLE opened =
+    HANDLE opened =
         CreateFileA(file.path.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return failure(GetLastError());
     std::string chunk(limit + 1, '\0');
@@ -82,7 +82,7 @@ FileResult readHeldFile(const HeldFile& file, size_t limit, std::string& content
 
 FileResult saveHeldFile(HeldFile& file, std::string_view contents) {
     const std::string temporary = file.path + ".tmp";
-    const HANDLE saved =
+    HANDLE saved =
         CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (saved == INVALID_HANDLE_VALUE) return failure(GetLastError());
     bool done = writeAll(saved, contents) && FlushFileBuffers(saved) != 0;
