@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs with apt-get what the test command needs and this machine lacks; does nothing when all
-# is there. Needs Debian or Ubuntu and root (apt-get). On a bare Debian 12 it fetches about 1 GB
+# is there. Needs Debian or Ubuntu and root (apt-get). On a bare Debian 12 it fetches roughly 1 GB
 # (clang, MinGW-w64 and Wine are the bulk) and takes several minutes.
 set -euo pipefail
 
