@@ -1,20 +1,32 @@
-// Process entry: start-up, then the quiz, which never returns.
+// Process entry: the command line, start-up, then the quiz, which never returns.
 #include <cfenv>
 #include <clocale>
 
 #include "app/command_line.h"
+#include "app/progress_file.h"
 #include "platform/platform.h"
 #include "quiz/quiz.h"
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = answerCommandLine(argc, argv)) return *status;
+    const CommandLine line = readCommandLine(argc, argv);
+    if (line.exitStatus) return *line.exitStatus;
     // Round to nearest. Doubles here are computed with a 53-bit significand (SSE), and every
     // value the quiz computes is exact at that width, so no wider x87 precision is needed.
     std::fesetround(FE_TONEAREST);
-    // Letter case is swapped under the user's own character-type rules; the C rules stay when
-    // the user's cannot be loaded. No other thread runs yet.
+    // Letter case is swapped under the user's own character-type rules, and the terminal's
+    // glyphs follow its character set; the C rules stay when the user's cannot be loaded. No
+    // other thread runs yet.
     (void)std::setlocale(LC_CTYPE, "");  // NOLINT(concurrency-mt-unsafe)
 
-    platform::setPlatform(&platform::nativePlatform());
-    runQuiz();
+    // The native platform takes any closed standard stream before the progress file is opened,
+    // so that the file never becomes one of them. It leaves the terminal alone until the quiz
+    // draws, so a refused file is reported on the terminal as the user left it.
+    platform::Platform& native = platform::nativePlatform();
+    QuizSetup setup;
+    if (line.seed) setup.seed = *line.seed;
+    if (!line.progressPath.empty()) {
+        if (const std::optional<int> status = takeProgressFile(line.progressPath, setup)) native.exitProcess(*status);
+    }
+    platform::setPlatform(&native);
+    runQuiz(setup);
 }

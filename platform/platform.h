@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -174,6 +175,9 @@ public:
     virtual int readInputByte() = 0;
     // Ends the process with its terminal restored and all output delivered.
     [[noreturn]] virtual void exitProcess(int status) = 0;
+    // Ends it the same way, and then, with the terminal the user's again, writes `line` (without
+    // its line end) on standard error.
+    [[noreturn]] virtual void exitWithMessage(int status, std::string_view line) = 0;
 };
 
 Platform& currentPlatform();

@@ -27,9 +27,13 @@ constexpr std::array<Country, 12> kCountries{{
 
 }  // namespace
 
+int32_t bankCountryCount() { return static_cast<int32_t>(kCountries.size()); }
+
+const char* bankCountry(int32_t row) { return kCountries[row - 1].name; }
+
 void fillQuestionBank() {
     QuizState& quiz = quizState();
-    quiz.countryCount = static_cast<int32_t>(kCountries.size());
+    quiz.countryCount = bankCountryCount();
     for (int32_t i = 1; i <= quiz.countryCount; ++i) quiz.StudyWeight[i] = WEIGHT_START;
     for (int32_t row = 1; row <= quiz.countryCount; ++row) {
         quiz.QuestionBank[row][COUNTRY_COLUMN] = kCountries[row - 1].name;

@@ -41,10 +41,14 @@ QuizState& quizState() { return state; }
 
 void resetQuizState() { state = QuizState{}; }
 
-void runQuiz() {
+void runQuiz(const QuizSetup& setup) {
     resetQuizState();
     fillQuestionBank();
-    seedRandom(timerSeconds(), 0);
+    if (setup.studyWeights) {
+        for (int32_t i = 1; i <= state.countryCount; ++i) state.StudyWeight[i] = (*setup.studyWeights)[i];
+    }
+    state.weightsChanged = setup.weightsChanged;
+    seedRandom(setup.seed ? *setup.seed : timerSeconds(), 0);
     for (;;) playRound();
 }
 
@@ -93,6 +97,7 @@ void askQuestion(int32_t row) {
         quiz.MissedList[quiz.missedCount] = row;
         quiz.StudyWeight[row] = std::max(quiz.StudyWeight[row] - 1, WEIGHT_MIN);
     }
+    if (quiz.weightsChanged != nullptr) quiz.weightsChanged(quiz.StudyWeight);
 }
 
 int compareText(const Text& a, const Text& b) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "console/text.h"
 
@@ -18,6 +19,17 @@ constexpr double SELECTION_BASE = 0.8;
 
 using QuizTable = std::array<int32_t, BANK_ROWS>;
 
+// Told of the study weights after every answer.
+using WeightsChanged = void (*)(const QuizTable& weights);
+
+// How a run starts. Left empty, the random source is seeded from the timer, every country starts
+// at WEIGHT_START and nothing is told of the weights.
+struct QuizSetup {
+    std::optional<double> seed;  // in place of the timer's reading
+    std::optional<QuizTable> studyWeights;
+    WeightsChanged weightsChanged = nullptr;
+};
+
 struct QuizState {
     std::array<std::array<Text, BANK_COLUMNS>, BANK_ROWS> QuestionBank;
     int32_t countryCount = 0;
@@ -31,15 +43,19 @@ struct QuizState {
     QuizTable MissedList{};
     int32_t questionNumber = 0;
     Text answerText;
+    WeightsChanged weightsChanged = nullptr;
 };
 
 QuizState& quizState();
 void resetQuizState();
 
-[[noreturn]] void runQuiz();
+[[noreturn]] void runQuiz(const QuizSetup& setup = {});
 
 // Sets countryCount, the starting weights and the bank.
 void fillQuestionBank();
+// The country of bank row 1 to bankCountryCount(), from the bank's own table.
+int32_t bankCountryCount();
+const char* bankCountry(int32_t row);
 void selectRound();
 void askQuestion(int32_t row);
 // 0 exactly when both texts hold the same bytes.

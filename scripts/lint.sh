@@ -6,35 +6,12 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=build-lint
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v g++ >/dev/null || need+=(g++)
-command -v python3 >/dev/null || need+=(python3)
-command -v run-clang-tidy >/dev/null || need+=(clang-tidy)
-command -v cppcheck >/dev/null || need+=(cppcheck)
-command -v clang-format >/dev/null || need+=(clang-format)
-[ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-[ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq && apt-get install -y -qq "${need[@]}"
-fi
+scripts/install-tools.sh
 
-# The compilation database covers the program, the tests and the benchmarks. The fuzz targets
-# build only with clang and libFuzzer, so they are added with the program's own flags.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-python3 - "$build/compile_commands.json" "$root" <<'EOF'
-import glob, json, os, sys
-path, root = sys.argv[1], sys.argv[2]
-entries = json.load(open(path))
-main = os.path.join(root, "app", "main.cpp")
-model = next(e for e in entries if e["file"] == main)
-known = {e["file"] for e in entries}
-for source in sorted(glob.glob(os.path.join(root, "fuzz", "*.cpp"))):
-    if source not in known:
-        entries.append({"directory": model["directory"], "file": source,
-                        "command": model["command"].replace(main, source).replace("main.cpp.o", os.path.basename(source) + ".o")})
-json.dump(entries, open(path, "w"), indent=1)
-EOF
+# The compilation database covers the program, the tests, the fuzz targets (with their replay main)
+# and the benchmarks.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCAPITAL_QUIZ_TESTS=ON \
+  -DCAPITAL_QUIZ_BENCHMARKS=ON >/dev/null
 
 failed=()
 echo "== clang-tidy"

@@ -198,6 +198,15 @@ void PosixPlatform::exitProcess(int status) {
     _exit(status);
 }
 
+void PosixPlatform::exitWithMessage(int status, std::string_view line) {
+    const std::lock_guard lock(outputLock());
+    deliverOutput();
+    restoreTerminal();
+    const std::string text = std::string(line) + "\n";
+    writeWithin(STDERR_FILENO, text.data(), text.size(), kDeliveryWaitMs);
+    _exit(status);
+}
+
 // --- output at an ending by a signal ---
 
 // On the signal thread, with the output lock held: the main thread is neither gathering nor

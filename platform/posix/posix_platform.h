@@ -45,6 +45,7 @@ public:
     bool writeOutput(const uint8_t* bytes, uint32_t count, uint32_t& written) override;
     int readInputByte() override;
     [[noreturn]] void exitProcess(int status) override;
+    [[noreturn]] void exitWithMessage(int status, std::string_view line) override;
 
     // Sends everything gathered for the terminal and for standard output. Called before anything
     // that may wait, so that the user always sees what was printed.

@@ -229,4 +229,9 @@ void MemoryConsole::exitProcess(int status) {
     throw Exited{status};
 }
 
+void MemoryConsole::exitWithMessage(int status, std::string_view line) {
+    exitMessage = line;
+    MemoryConsole::exitProcess(status);
+}
+
 }  // namespace platform

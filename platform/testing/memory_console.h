@@ -49,6 +49,7 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> beeps;  // frequency, duration
     std::vector<int> waits;                            // the time limits of waitForInput calls
     int exitStatus = -1;
+    std::string exitMessage;  // the line of exitWithMessage
     uint32_t inputMode = 0;
 
     std::string rowText(int bufferRow) const;  // the row's bytes, trailing spaces kept
@@ -83,6 +84,7 @@ public:
     bool writeOutput(const uint8_t* bytes, uint32_t count, uint32_t& written) override;
     int readInputByte() override;
     [[noreturn]] void exitProcess(int status) override;
+    [[noreturn]] void exitWithMessage(int status, std::string_view line) override;
 
     // Thrown by exitProcess, so that a test can watch the program end.
     struct Exited {

@@ -16,18 +16,6 @@ constexpr DWORD INPUT_CHUNK = 64 * 1024;
 constexpr unsigned READER_GONE_STATUS = 141;
 constexpr unsigned FAILURE_STATUS = 1;
 
-// The system's own text for an error, without its line end.
-std::string errorText(DWORD error) {
-    std::array<char, 512> text{};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                        text.data(), static_cast<DWORD>(text.size()), nullptr);
-    std::string message(text.data(), length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
-        message.pop_back();
-    }
-    return message.empty() ? "system error " + std::to_string(error) : message;
-}
-
 [[noreturn]] void endWithError(std::string_view what, DWORD error) {
     const std::string line = failureMessage(what, errorText(error)) + "\r\n";
     DWORD written = 0;
@@ -44,6 +32,17 @@ bool readerHasGone(DWORD error) {
 bool endOfInput(DWORD error) { return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF; }
 
 }  // namespace
+
+std::string errorText(DWORD error) {
+    std::array<char, 512> text{};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                        text.data(), static_cast<DWORD>(text.size()), nullptr);
+    std::string message(text.data(), length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return message.empty() ? "system error " + std::to_string(error) : message;
+}
 
 void gatherOutput(OutputStream& out, const uint8_t* bytes, uint32_t count) {
     out.pending.insert(out.pending.end(), bytes, bytes + count);

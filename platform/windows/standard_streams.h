@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -27,6 +28,9 @@ struct InputStream {
 void gatherOutput(OutputStream& out, const uint8_t* bytes, uint32_t count);
 // Writes everything gathered.
 void flushOutput(OutputStream& out);
+
+// The system's own text for an error, without its line end.
+std::string errorText(DWORD error);
 
 // The next byte, or -1 at the end of the input. Blocks only when none is left from the last read.
 int takeInputByte(InputStream& in);

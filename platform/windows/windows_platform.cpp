@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
 
 #include "platform/windows/control_events.h"
 
@@ -231,6 +232,14 @@ int WindowsPlatform::readInputByte() {
 
 void WindowsPlatform::exitProcess(int status) {
     flushOutput(out_);
+    endProcess(static_cast<unsigned>(status));
+}
+
+void WindowsPlatform::exitWithMessage(int status, std::string_view line) {
+    flushOutput(out_);
+    const std::string text = std::string(line) + "\r\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     endProcess(static_cast<unsigned>(status));
 }
 

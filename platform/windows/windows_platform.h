@@ -43,6 +43,7 @@ public:
     bool writeOutput(const uint8_t* bytes, uint32_t count, uint32_t& written) override;
     int readInputByte() override;
     [[noreturn]] void exitProcess(int status) override;
+    [[noreturn]] void exitWithMessage(int status, std::string_view line) override;
 
 private:
     HANDLE handle(StdStream stream) const { return stream == StdStream::Input ? input_ : output_; }

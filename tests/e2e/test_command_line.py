@@ -7,13 +7,12 @@ import sys
 import unittest
 
 PROGRAM = None  # the command that starts the program: a launcher (wine), if any, and its path
-MANUAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "doc", "capital-quiz.1")
+MANUAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "doc", "capital-quiz.6")
 
 
-def run(*arguments, stdout=subprocess.PIPE):
+def run(*arguments, stdout=subprocess.PIPE, stdin=b""):
     """The program's answer, its line ends as on POSIX (a Windows build ends its lines with CR LF)."""
-    result = subprocess.run([*PROGRAM, *arguments], stdin=subprocess.DEVNULL, stdout=stdout,
-                            stderr=subprocess.PIPE, timeout=30)
+    result = subprocess.run([*PROGRAM, *arguments], input=stdin, stdout=stdout, stderr=subprocess.PIPE, timeout=30)
     if len(PROGRAM) > 1:
         result.stderr = result.stderr.replace(b"\r\n", b"\n")
         if stdout == subprocess.PIPE and arguments != ("--",):
@@ -23,25 +22,42 @@ def run(*arguments, stdout=subprocess.PIPE):
 
 class Options(unittest.TestCase):
     def test_help_and_version_answer_on_standard_output(self):
-        help_text = run("--help")
-        self.assertEqual(help_text.returncode, 0)
-        self.assertTrue(help_text.stdout.startswith(b"Usage: capital-quiz "), help_text.stdout)
-        self.assertIn(b"--version", help_text.stdout)
-        self.assertEqual(help_text.stderr, b"")
+        for option in ("--help", "-h"):
+            help_text = run(option)
+            self.assertEqual(help_text.returncode, 0)
+            self.assertTrue(help_text.stdout.startswith(b"Usage: capital-quiz "), help_text.stdout)
+            for named in (b"--version", b"--seed N", b"--progress FILE"):
+                self.assertIn(named, help_text.stdout)
+            self.assertEqual(help_text.stderr, b"")
         version = run("--version")
         self.assertEqual(version.returncode, 0)
-        self.assertRegex(version.stdout.decode(), r"\Acapital-quiz \d+\.\d+\n\Z")
+        self.assertRegex(version.stdout.decode(), r"\Acapital-quiz \d+\.\d+\.\d+\n\Z")
 
     def test_bad_arguments_are_usage_errors_and_run_no_quiz(self):
         for arguments, message in [(["-x"], "unrecognized option '-x'"),
                                    (["--helpme"], "unrecognized option '--helpme'"),
                                    (["Lima"], "unexpected argument 'Lima'"),
-                                   (["--", "Lima"], "unexpected argument 'Lima'")]:
+                                   (["--", "Lima"], "unexpected argument 'Lima'"),
+                                   (["--", "--help"], "unexpected argument '--help'"),
+                                   (["--seed"], "missing value of option '--seed'"),
+                                   (["--progress"], "missing file name of option '--progress'"),
+                                   (["--progress="], "missing file name of option '--progress'"),
+                                   *[([f"--seed={seed}"], f"invalid seed '{seed}': a whole number from 0 to 4294967295")
+                                     for seed in ("ten", "-1", "4294967296", "1e3", " 5", "")]]:
             with self.subTest(arguments):
                 result = run(*arguments)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, b"")
-                self.assertIn(f"capital-quiz: {message}\n".encode(), result.stderr)
+                self.assertIn(f"capital-quiz: {message}".encode(), result.stderr)
+                self.assertIn(b"\nTry 'capital-quiz --help' for more information.\n", result.stderr)
+
+    def test_a_seed_replays_the_same_rounds(self):
+        answers = b"Lima,Quito,Caracas\nx\n\nSantiago\n" * 20
+        first, second, other = (run("--seed", seed, stdin=answers) for seed in ("4294967295", "4294967295", "17"))
+        self.assertEqual(first.returncode, 0)
+        self.assertEqual(first.stdout, second.stdout)
+        self.assertNotEqual(first.stdout, other.stdout)
+        self.assertEqual(run("--seed=17", stdin=answers).stdout, other.stdout)
 
     def test_a_double_dash_alone_runs_the_quiz(self):
         self.assertIn(b"Study round over!\r\n", run("--").stdout)
@@ -58,7 +74,7 @@ class Manual(unittest.TestCase):
         result = subprocess.run(["groff", "-man", "-ww", "-Tutf8", MANUAL], capture_output=True, timeout=30)
         self.assertEqual(result.stderr, b"")
         text = re.sub(r".\x08", "", result.stdout.decode())
-        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS"):
+        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES", "EXAMPLES"):
             self.assertIn(f"\n{section}\n", text)
 
 

@@ -1,0 +1,59 @@
+#include "app/progress_file.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/exit_status.h"
+#include "platform/file_store.h"
+#include "platform/platform.h"
+#include "quiz/progress_text.h"
+
+namespace {
+
+platform::HeldFile progress;
+
+std::string messageAbout(std::string_view where, std::string_view what) {
+    return "capital-quiz: " + std::string(where) + ": " + std::string(what);
+}
+
+int refuse(int status, const std::string& message) {
+    (void)std::fputs((message + "\n").c_str(), stderr);
+    return status;
+}
+
+// A progress that cannot be kept is not kept in silence: the quiz ends and says so.
+void saveWeights(const QuizTable& weights) {
+    const platform::FileResult saved = platform::saveHeldFile(progress, formatProgressText(weights));
+    if (saved.outcome == platform::FileOutcome::Done) return;
+    platform::currentPlatform().exitWithMessage(EXIT_FAILURE_OF_SYSTEM,
+                                                messageAbout(progress.path, "cannot save: " + saved.reason));
+}
+
+}  // namespace
+
+std::optional<int> takeProgressFile(const std::string& path, QuizSetup& setup) {
+    platform::FileResult result = platform::holdFile(path, progress);
+    std::string text;
+    if (result.outcome == platform::FileOutcome::Done) {
+        result = platform::readHeldFile(progress, PROGRESS_TEXT_MAX, text);
+    }
+    switch (result.outcome) {
+        case platform::FileOutcome::Done:
+            break;
+        case platform::FileOutcome::Held:
+            return refuse(EXIT_FAILURE_OF_SYSTEM, messageAbout(path, "in use by another capital-quiz"));
+        case platform::FileOutcome::TooLarge:
+            return refuse(EXIT_USAGE, messageAbout(path, "not a progress file: larger than " +
+                                                             std::to_string(PROGRESS_TEXT_MAX) + " bytes"));
+        case platform::FileOutcome::Failed:
+            return refuse(EXIT_FAILURE_OF_SYSTEM, messageAbout(path, result.reason));
+    }
+    const ProgressReading reading = parseProgressText(text);
+    if (!reading.fault.empty()) {
+        return refuse(EXIT_USAGE, messageAbout(path + ":" + std::to_string(reading.faultLine), reading.fault));
+    }
+    setup.studyWeights = reading.weights;
+    setup.weightsChanged = saveWeights;
+    return std::nullopt;
+}

@@ -1,0 +1,120 @@
+"""Installing and packaging: `cmake --install`, the Debian package of cpack (its contents, lintian,
+dpkg), and the .zip of the Windows build."""
+import gzip
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+PROGRAM = None  # the built program; its folder is the build folder
+MANUAL = "usr/share/man/man6/capital-quiz.6.gz"
+DEBIAN_FILES = {"usr/bin/capital-quiz", MANUAL, "usr/share/doc/capital-quiz/copyright",
+                "usr/share/doc/capital-quiz/changelog.gz"}
+
+
+def windows_build():
+    return PROGRAM.endswith(".exe")
+
+
+def build_folder():
+    return os.path.dirname(PROGRAM)
+
+
+def make_package(generator, folder):
+    """The package cpack makes of the build, in `folder`; its path."""
+    subprocess.run(["cpack", "-G", generator, "--config", os.path.join(build_folder(), "CPackConfig.cmake"),
+                    "-B", folder], check=True, capture_output=True, timeout=300)
+    made = [name for name in os.listdir(folder) if name.endswith("." + generator.lower())]
+    if len(made) != 1:
+        raise AssertionError(f"cpack made {made}")
+    return os.path.join(folder, made[0])
+
+
+class Install(unittest.TestCase):
+    def setUp(self):
+        if windows_build():
+            self.skipTest("a POSIX build")
+
+    def test_cmake_install_puts_the_program_and_its_manual_in_place(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            subprocess.run(["cmake", "--install", build_folder(), "--prefix", prefix], check=True,
+                           capture_output=True, timeout=120)
+            program = os.path.join(prefix, "bin", "capital-quiz")
+            version = subprocess.run([program, "--version"], capture_output=True, timeout=30)
+            self.assertEqual(version.returncode, 0)
+            with gzip.open(os.path.join(prefix, "share", "man", "man6", "capital-quiz.6.gz")) as manual:
+                self.assertTrue(manual.read().startswith(b".TH CAPITAL-QUIZ 6 "))
+
+
+@unittest.skipUnless(shutil.which("dpkg-deb"), "needs dpkg")
+class DebianPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if windows_build():
+            raise unittest.SkipTest("a POSIX build")
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.package = make_package("DEB", cls.folder.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def field(self, name):
+        return subprocess.run(["dpkg-deb", "-f", self.package, name], capture_output=True, text=True,
+                              check=True).stdout.strip()
+
+    def test_files_in_their_usual_places_and_a_computed_description(self):
+        listing = subprocess.run(["dpkg-deb", "--contents", self.package], capture_output=True, text=True,
+                                 check=True).stdout
+        files = {line.split()[-1].removeprefix("./") for line in listing.splitlines() if not line.startswith("d")}
+        self.assertEqual(files, DEBIAN_FILES)
+        self.assertEqual(self.field("Package"), "capital-quiz")
+        self.assertRegex(self.field("Depends"), r"\blibc6 \(>= [\d.]+\)")
+        self.assertIn("\n capital-quiz asks, round after round", self.field("Description"))
+
+    @unittest.skipUnless(shutil.which("lintian"), "needs lintian")
+    def test_lintian_finds_nothing(self):
+        result = subprocess.run(["lintian", "--fail-on", "error,warning", self.package], capture_output=True,
+                                text=True, timeout=300)
+        self.assertEqual((result.returncode, result.stdout), (0, ""))
+
+    def test_dpkg_installs_and_purges_it(self):
+        if os.geteuid() == 0:  # the dependencies, checked against this system without installing
+            subprocess.run(["dpkg", "--no-act", "-i", self.package], check=True, capture_output=True, timeout=120)
+        with tempfile.TemporaryDirectory() as root:
+            admin = os.path.join(root, "var", "lib", "dpkg")
+            os.makedirs(os.path.join(admin, "info"))
+            os.makedirs(os.path.join(admin, "updates"))
+            open(os.path.join(admin, "status"), "w").close()
+            dpkg = ["dpkg", f"--root={root}", "--force-script-chrootless", "--force-not-root"]
+            # The scratch root has no C library: the dependencies were checked above.
+            subprocess.run([*dpkg, "--force-depends", "-i", self.package], check=True, capture_output=True, timeout=120)
+            version = subprocess.run([os.path.join(root, "usr", "bin", "capital-quiz"), "--version"],
+                                     capture_output=True, timeout=30)
+            self.assertEqual(version.stdout, f"capital-quiz {self.field('Version')}\n".encode())
+            manual = subprocess.run(["groff", "-man", "-ww", "-z"], input=gzip.open(os.path.join(root, MANUAL)).read(),
+                                    capture_output=True, timeout=30)
+            self.assertEqual((manual.returncode, manual.stderr), (0, b""))
+            subprocess.run([*dpkg, "--purge", "capital-quiz"], check=True, capture_output=True, timeout=120)
+            left = [os.path.join(top, name) for top, _, names in os.walk(os.path.join(root, "usr")) for name in names]
+            self.assertEqual(left, [])
+
+
+class WindowsZip(unittest.TestCase):
+    def setUp(self):
+        if not windows_build():
+            self.skipTest("the Windows build")
+
+    def test_the_zip_holds_the_program_and_the_readme(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with zipfile.ZipFile(make_package("ZIP", folder)) as archive:
+                names = set(archive.namelist())
+        self.assertEqual({name for name in names if not name.endswith("/")}, {"bin/capital-quiz.exe", "README.md"})
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
