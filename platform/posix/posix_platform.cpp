@@ -112,6 +112,7 @@ PosixPlatform::PosixPlatform()
     inputIsTerminal_ = isControllingTerminal(STDIN_FILENO);
     outputIsTerminal_ = isControllingTerminal(STDOUT_FILENO);
     screen_->utf8 = localeIsUtf8();
+    screen_->lineFeedReturns = outputIsTerminal_ && lineFeedReturnsCarriage();
     termios current{};
     if (inputIsTerminal_ && tcgetattr(STDIN_FILENO, &current) == 0 && (current.c_lflag & ISIG) != 0) {
         inputMode_ = INPUT_PROCESSED;
@@ -284,6 +285,7 @@ void PosixPlatform::flushScreen() {
     if (takeRedrawRequest()) {
         forgetTerminalContent(screen);
         sizeKnown_ = false;
+        screen.lineFeedReturns = lineFeedReturnsCarriage();  // another program may have set the modes meanwhile
     }
     if (screen.changed || !screen.untouched) updateTerminalSize();
     drawTerminalScreen(screen);
