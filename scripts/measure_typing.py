@@ -5,9 +5,10 @@ bash's `read -e` (GNU readline), python3's input() with readline, zsh's `vared` 
 Each editor runs on a pseudo-terminal of its own (80x25) with the same workload: wait for the
 prompt; type 60 letters one at a time, each after the previous echo; 10 Left, 5 Backspace (in the
 middle of the line), Home, End, Enter. Home and End are the keys' own sequences for the quiz and
-Ctrl+A, Ctrl+E for the peers (fish's and zsh's bare set-ups bind no Home sequence). The editors
-take turns, 9 repetitions, the order rotated each time. One table: each figure per editor and the
-quiz's ratio to the best peer, then the targets.
+Ctrl+A, Ctrl+E for the peers (fish's and zsh's bare set-ups bind no Home sequence). The editors run
+side by side and take turns key by key, so that they all meet the same load on the machine; 9
+repetitions, the order rotated each time. One table: each figure per editor and the quiz's ratio to
+the best peer, then the targets.
 
 - latency: from the key's write on the terminal's other side to the first byte of its echo, over
   the 77 editing keys of every repetition (median and 95th percentile);
@@ -127,9 +128,10 @@ class Session:
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", HOME=home,
                    XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local"))
         started = time.perf_counter()
-        self.proc = subprocess.Popen(editor.argv, stdin=slave, stdout=slave, stderr=slave, env=env,
-                                     start_new_session=True,
-                                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        # setsid makes the terminal the editor's controlling one; with no Python code to run in the
+        # child, the start is a quick vfork and exec.
+        self.proc = subprocess.Popen(["setsid", "--ctty", *editor.argv], stdin=slave, stdout=slave, stderr=slave,
+                                     env=env)
         os.close(slave)
         seen = b""
         while editor.marker not in seen:
@@ -172,30 +174,38 @@ class Session:
         os.close(self.master)
 
 
-def timed_run(editor, home, idle):
-    session = Session(editor, home)
+def timed_repetition(chosen, home, idle):
+    """One repetition: every editor started (in the given order) and waiting at its prompt, then
+    each key typed into each editor in turn, so that all meet the same load on the machine."""
+    sessions = []
     try:
-        figures = {"start_up": session.start_up}
+        for editor in chosen:
+            sessions.append(Session(editor, home))
+        figures = [{"start_up": session.start_up, "latencies": [], "echoes": []} for session in sessions]
         if idle:
-            before = context_switches(session.proc.pid)
+            before = [context_switches(session.proc.pid) for session in sessions]
             time.sleep(IDLE_SECONDS)
-            figures["idle_switches"] = switches_since(before, session.proc.pid)
-        cpu = run_ns(session.proc.pid)
-        latencies, echoes = [], []
-        for key in editor.editing_keys():
-            latency, echo = session.key(key)
-            latencies.append(latency)
-            echoes.append(echo)
-        figures["cpu_per_key"] = (run_ns(session.proc.pid) - cpu) / 1e9 / len(latencies)
-        figures["memory"] = peak_memory(session.proc.pid)
-        enter = session.enter()
-        figures["latencies"] = latencies
-        figures["bytes_per_key"] = (sum(map(len, echoes)) + len(enter)) / (len(echoes) + 1)
-        backspaces = [echo for key, echo in zip(editor.editing_keys(), echoes) if key == BACKSPACE]
-        figures["backspace"] = statistics.mean(map(len, backspaces))
-        return figures
+            for figure, session, counts in zip(figures, sessions, before):
+                figure["idle_switches"] = switches_since(counts, session.proc.pid)
+        cpu = [run_ns(session.proc.pid) for session in sessions]
+        keys = [editor.editing_keys() for editor in chosen]
+        for i in range(len(keys[0])):
+            for editor_keys, session, figure in zip(keys, sessions, figures):
+                latency, echo = session.key(editor_keys[i])
+                figure["latencies"].append(latency)
+                figure["echoes"].append(echo)
+        for editor_keys, session, figure, cpu_before in zip(keys, sessions, figures, cpu):
+            echoes = figure.pop("echoes")
+            figure["cpu_per_key"] = (run_ns(session.proc.pid) - cpu_before) / 1e9 / len(echoes)
+            figure["memory"] = peak_memory(session.proc.pid)
+            enter = session.enter()
+            figure["bytes_per_key"] = (sum(map(len, echoes)) + len(enter)) / (len(echoes) + 1)
+            backspaces = [echo for key, echo in zip(editor_keys, echoes) if key == BACKSPACE]
+            figure["backspace"] = statistics.mean(map(len, backspaces))
+        return {editor.name: figure for editor, figure in zip(chosen, figures)}
     finally:
-        session.close()
+        for session in sessions:
+            session.close()
 
 
 def syscalls_per_key(editor, home):
@@ -232,8 +242,9 @@ def measure(program):
     with tempfile.TemporaryDirectory() as home:
         for repetition in range(REPETITIONS):
             turn = repetition % len(chosen)
-            for editor in chosen[turn:] + chosen[:turn]:
-                results[editor.name].append(timed_run(editor, home, idle=repetition == 0))
+            figures = timed_repetition(chosen[turn:] + chosen[:turn], home, idle=repetition == 0)
+            for name, figure in figures.items():
+                results[name].append(figure)
         calls = {editor.name: syscalls_per_key(editor, home) if shutil.which("strace") else None
                  for editor in chosen}
     table = {}
