@@ -19,8 +19,8 @@ using platform::TerminalScreen;
 
 Coord at(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
 
-// Cursor motion, erasing, a scroll region with line feeds that scroll, deferred wrap at the
-// right edge and a scroll-back. Anything else it is sent is an error.
+// Cursor motion, erasing, deleting characters, a scroll region with line feeds that scroll,
+// deferred wrap at the right edge and a scroll-back. Anything else it is sent is an error.
 struct ModelTerminal {
     int width;
     int height;
@@ -125,6 +125,10 @@ struct ModelTerminal {
             x = std::min(x + arg(0, 1), width - 1);
         } else if (final == 'K' && params.empty()) {
             std::fill(row().begin() + x, row().end(), U' ');
+        } else if (final == 'P') {
+            const int n = std::min(arg(0, 1), width - x);
+            row().erase(static_cast<size_t>(x), static_cast<size_t>(n));
+            row().resize(static_cast<size_t>(width), U' ');
         } else if (final == 'J' && params.empty()) {
             std::fill(row().begin() + x, row().end(), U' ');
             for (int below = y + 1; below < height; ++below) {
@@ -589,6 +593,47 @@ TEST(TerminalScreen, FirstClearKeepsWhatTheUserHad) {
         user.emplace_back(" 1 of 12");
         EXPECT_EQ(terminal.text(), text32(user)) << "cursor on row " << cursorRow;
         EXPECT_EQ(terminal.scrollBack.size(), static_cast<size_t>(cursorRow + 1)) << "cursor on row " << cursorRow;
+    }
+}
+
+// A character taken out of the middle of an answer, as the line editor writes it (the rest of the
+// text a cell to the left, a blank after it, the cursor at the edit point), costs the terminal's
+// own delete, not the rest of the line: a Backspace in a line sends a few bytes.
+TEST(TerminalScreen, ACharacterTakenOutOfARowIsTheTerminalsDelete) {
+    struct Case {
+        std::vector<std::string> before;
+        int cursorBefore;
+        std::vector<std::string> after;
+        Coord cursorAfter;
+        std::string sent;  // empty: only what the terminal shows is checked
+    };
+    const Case cases[] = {
+        {{"? abcdefgh"}, 5, {"? abdefgh "}, at(4, 0), "\b\x1b[P"},            // Backspace after the c
+        {{"? abcdefgh"}, 4, {"? abdefgh "}, at(4, 0), "\x1b[P"},              // Delete at the c
+        {{"? abcdefgh"}, 9, {"? abcdefh "}, at(8, 0), "\b\x1b[P"},            // shorter than h and an erase
+        {{"? abcdefgh"}, 10, {"? abcdefg "}, at(9, 0), "\b\x1b[K"},           // at the end, the erase
+        {{"? abcdefghij", "klm"}, 5, {"? abdefghijk", "lm "}, at(4, 0), ""},  // text wrapped onto the next row
+    };
+    for (const Case& c : cases) {
+        TerminalScreen screen;
+        screen.utf8 = true;
+        platform::takeTerminalSize(screen, 12, 3);
+        ModelTerminal terminal(12, 3);
+        clearAll(screen);
+        writeLines(screen, c.before);
+        platform::moveCursor(screen, at(c.cursorBefore, 0));
+        flushAndCompare(screen, terminal);
+        for (size_t row = 0; row < c.after.size(); ++row) store(screen, c.after[row], 0, static_cast<int>(row));
+        platform::moveCursor(screen, c.cursorAfter);
+        const std::string sent = flush(screen);
+        if (!c.sent.empty()) {
+            EXPECT_EQ(sent, c.sent) << c.before[0] << " at " << c.cursorBefore;
+        }
+        terminal.feed(sent);
+        ASSERT_TRUE(terminal.errors.empty()) << terminal.errors.front();
+        for (size_t row = 0; row < c.after.size(); ++row) EXPECT_EQ(terminal.rows[row], text32(c.after[row], 12));
+        EXPECT_EQ(terminal.x, c.cursorAfter.x);
+        EXPECT_EQ(terminal.y, c.cursorAfter.y);
     }
 }
 

@@ -112,6 +112,7 @@ PosixPlatform::PosixPlatform()
     inputIsTerminal_ = isControllingTerminal(STDIN_FILENO);
     outputIsTerminal_ = isControllingTerminal(STDOUT_FILENO);
     screen_->utf8 = localeIsUtf8();
+    screen_->lineFeedReturns = outputIsTerminal_ && lineFeedReturnsCarriage();
     termios current{};
     if (inputIsTerminal_ && tcgetattr(STDIN_FILENO, &current) == 0 && (current.c_lflag & ISIG) != 0) {
         inputMode_ = INPUT_PROCESSED;
@@ -218,14 +219,20 @@ void PosixPlatform::deliverAtEnding() {
 
 // --- the terminal as the screen buffer ---
 
-// Takes the terminal's size, read afresh so that a resize is seen at the next write; a window that
-// shrank meanwhile and grew again is taken at its smallest first.
-bool PosixPlatform::readTerminalSize() {
+// Takes the terminal's size when it may have changed: at the first look, after SIGWINCH reported
+// a change, and after the terminal was taken back (a window resized while another job had the
+// terminal sent this program no signal). Otherwise the size learnt last holds, so that drawing
+// asks the terminal nothing. A window that shrank and grew again meanwhile is taken at its
+// smallest first.
+bool PosixPlatform::updateTerminalSize() {
+    WindowSize smallest;
+    const bool reported = takeSmallestWindow(smallest);
+    if (sizeKnown_ && !reported) return true;
     WindowSize now;
     if (!readWindowSize(now)) return false;
-    WindowSize smallest;
-    if (takeSmallestWindow(smallest)) takeSize(smallest);
+    if (reported) takeSize(smallest);
     takeSize(now);
+    sizeKnown_ = true;
     return true;
 }
 
@@ -240,7 +247,7 @@ void PosixPlatform::takeSize(WindowSize size) {
 
 bool PosixPlatform::getScreenBufferInfo(ScreenBufferInfo& info) {
     const TerminalScreen& screen = *screen_;
-    if (!outputIsTerminal_ || !readTerminalSize()) return false;
+    if (!outputIsTerminal_ || !updateTerminalSize()) return false;
     info.size = {static_cast<int16_t>(screen.width), static_cast<int16_t>(screen.height)};
     info.cursor = consoleCursor(screen);
     info.attribute = DEFAULT_ATTRIBUTE;
@@ -284,8 +291,12 @@ bool PosixPlatform::setWindow(Rect window) { return outputIsTerminal_ && windowF
 void PosixPlatform::flushScreen() {
     TerminalScreen& screen = *screen_;
     if (!outputIsTerminal_ || !regainTerminal()) return;
-    if (takeRedrawRequest()) forgetTerminalContent(screen);
-    if (screen.changed || !screen.untouched) readTerminalSize();
+    if (takeRedrawRequest()) {
+        forgetTerminalContent(screen);
+        sizeKnown_ = false;
+        screen.lineFeedReturns = lineFeedReturnsCarriage();  // another program may have set the modes meanwhile
+    }
+    if (screen.changed || !screen.untouched) updateTerminalSize();
     drawTerminalScreen(screen);
     sendScreenOutput();
 }
@@ -323,7 +334,7 @@ int PosixPlatform::readInput(InputRecord& record) {
 
 void PosixPlatform::waitForInput(int timeoutMs) {
     deliverOutput();
-    const TerminalKeyboard& keyboard = *keyboard_;
+    TerminalKeyboard& keyboard = *keyboard_;
     if (!keyboard.records.empty()) return;
     // In the background the terminal is not watched; the wait ends now and then to see whether
     // the program is back in the foreground.
@@ -334,6 +345,7 @@ void PosixPlatform::waitForInput(int timeoutMs) {
     if (!held && (limit < 0 || limit > kForegroundCheckMs)) limit = kForegroundCheckMs;
     poll(watched.data(), watched.size(), limit);
     if (watched[0].revents & POLLIN) drainWakeups();
+    if (watched[1].revents != 0) keyboard.inputReady = true;  // bytes, or the hang-up that the read finds
 }
 
 bool PosixPlatform::setControlHandler(ControlHandler handler, bool add) {

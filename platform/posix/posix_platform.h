@@ -52,7 +52,7 @@ public:
     void deliverOutput();
 
 private:
-    bool readTerminalSize();
+    bool updateTerminalSize();
     void takeSize(WindowSize size);
     void flushStream();
     void flushScreen();
@@ -61,6 +61,7 @@ private:
 
     bool inputIsTerminal_ = false;
     bool outputIsTerminal_ = false;
+    bool sizeKnown_ = false;  // the terminal's size is read and no change was reported since
     uint32_t inputMode_ = 0;
     std::unique_ptr<TerminalScreen> screen_;
     std::unique_ptr<TerminalKeyboard> keyboard_;

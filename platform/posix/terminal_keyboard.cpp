@@ -1,6 +1,5 @@
 #include "platform/posix/terminal_keyboard.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,14 +19,11 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kEscapeTimeout = std::chrono::milliseconds(30);
 constexpr size_t kReadChunk = 4096;
 
-bool inputReadable(int timeoutMs) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    return poll(&input, 1, timeoutMs) == 1;
-}
-
-// The bytes the terminal has sent, without waiting; 0 when there are none.
+// The bytes the terminal has sent, without waiting: read only when the last wait found some, so
+// that no look for keys costs a system call of its own; 0 when there are none.
 ssize_t readAvailable(TerminalKeyboard& keyboard, std::array<char, kReadChunk>& bytes) {
-    if (keyboard.inputEnded || !inputReadable(0)) return 0;
+    if (keyboard.inputEnded || !keyboard.inputReady) return 0;
+    keyboard.inputReady = false;
     ssize_t n = 0;
     do {
         n = ::read(STDIN_FILENO, bytes.data(), bytes.size());

@@ -13,14 +13,17 @@ namespace platform {
 
 struct TerminalKeyboard {
     bool inputEnded = false;  // the terminal hung up: nothing more will come
+    // The last wait found the terminal readable and nothing was read since. Bytes that come later
+    // are found by the next wait, which ends at once.
+    bool inputReady = false;
     TerminalDecoder decoder;
     std::chrono::steady_clock::time_point pendingSince;  // the last read: the decoder waits for more from it
     std::deque<InputRecord> records;                     // decoded and not yet read: key-down, then key-up
 };
 
-// Reads what the terminal has sent, without waiting, and decodes it into records. Pending bytes
-// (a lone ESC, a cut-off key) become keys of their own once no more bytes have come in time; a
-// string being passed over then ends.
+// Reads what the terminal has sent, when the last wait found it readable, and decodes it into
+// records. Pending bytes (a lone ESC, a cut-off key) become keys of their own once no more bytes
+// have come in time; a string being passed over then ends.
 void refillRecords(TerminalKeyboard& keyboard);
 
 // The longest a wait for input may last (milliseconds, negative for no limit) so that pending

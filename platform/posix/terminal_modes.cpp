@@ -137,6 +137,12 @@ bool regainTerminal() {
     return true;
 }
 
+bool lineFeedReturnsCarriage() {
+    termios settings{};
+    return tcgetattr(STDOUT_FILENO, &settings) == 0 && (settings.c_oflag & OPOST) != 0 &&
+           (settings.c_oflag & ONLCR) != 0;
+}
+
 void noteCursorHidden(bool hidden) { modes.cursorHidden = hidden; }
 
 void noteRowBelowText(int row) { modes.rowBelowText = row; }

@@ -31,6 +31,9 @@ void resumeTerminal();
 // terminal is held.
 bool regainTerminal();
 
+// Whether the terminal driver sends each line feed written to standard output as CR LF (ONLCR).
+bool lineFeedReturnsCarriage();
+
 // The screen tells when it hides or shows the cursor, and after each draw the row where a line
 // below its text begins (the height when that line is below the screen), for the restore.
 void noteCursorHidden(bool hidden);

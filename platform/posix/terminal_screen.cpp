@@ -1,6 +1,7 @@
 #include "platform/posix/terminal_screen.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/code_page_437.h"
 
@@ -20,6 +21,10 @@ void appendGlyph(std::string& out, bool utf8, int16_t cell) {
 namespace {
 
 constexpr int16_t BLANK = ' ';
+// The terminal's own edits of a row: erase to its end, and delete the cell at the cursor (the
+// rest of the row slides left and its last column is blanked).
+constexpr std::string_view ERASE_TO_END = "\x1b[K";
+constexpr std::string_view DELETE_CELL = "\x1b[P";
 // A console needs two rows and two columns; the console layer takes less for no console at all.
 constexpr int MIN_SIDE = 2;
 
@@ -108,7 +113,7 @@ std::string cursorMove(const TerminalScreen& screen, Coord to) {
     if (to.y == from.y) {
         relative = moveAlongRow(screen, from, to.x);
     } else if (to.y == from.y + 1) {
-        relative = "\r\n" + moveAlongRow(screen, {0, to.y}, to.x);
+        relative = (screen.lineFeedReturns ? "\n" : "\r\n") + moveAlongRow(screen, {0, to.y}, to.x);
     } else {
         return absolute;
     }
@@ -143,10 +148,48 @@ int nextToDraw(const TerminalScreen& screen, int x, int end, int y) {
     return x;
 }
 
+// Roughly the bytes that drawing row y from column `from` on would send: a byte for each changed
+// cell before the row's blank end, and an erase when its blank end changed. With `deleted` as if
+// the terminal had first deleted the cell at `from`.
+size_t drawCost(const TerminalScreen& screen, int from, int y, int blankTail, bool deleted) {
+    size_t cells = 0;
+    bool erase = false;
+    for (int x = from; x < screen.width; ++x) {
+        const int16_t wanted = screen.wanted[cellIndex(screen, x, y)];
+        const int source = deleted ? x + 1 : x;
+        const int16_t shown = source < screen.width ? screen.shown[cellIndex(screen, source, y)] : BLANK;
+        if (wanted == UNKNOWN_CELL || wanted == shown) continue;
+        if (x < blankTail) {
+            ++cells;
+        } else {
+            erase = true;
+        }
+    }
+    return cells + (erase ? ERASE_TO_END.size() : 0);
+}
+
+// A character taken out of the middle of a row costs the terminal's own delete instead of the
+// rest of the row, when that is shorter. Only on a grid as wide as the terminal: on a wider
+// terminal a cell from beyond the grid would slide into it.
+void deleteCellIfShorter(TerminalScreen& screen, int y, int blankTail) {
+    if (screen.width != screen.terminalColumns) return;
+    const int x = nextToDraw(screen, 0, screen.width, y);
+    if (x == screen.width) return;
+    if (DELETE_CELL.size() + drawCost(screen, x, y, blankTail, true) >= drawCost(screen, x, y, blankTail, false)) {
+        return;
+    }
+    moveTerminalCursor(screen, at(x, y));
+    screen.output += DELETE_CELL;
+    const auto row = rowStart(screen.shown, screen, y);
+    std::move(row + x + 1, row + screen.width, row + x);
+    row[screen.width - 1] = BLANK;
+}
+
 // Draws the changed cells of one row; a blank end of the row is erased rather than written.
 void drawRow(TerminalScreen& screen, int y) {
     int blankTail = screen.width;
     while (blankTail > 0 && screen.wanted[cellIndex(screen, blankTail - 1, y)] == BLANK) --blankTail;
+    deleteCellIfShorter(screen, y, blankTail);
     int x = nextToDraw(screen, 0, blankTail, y);
     while (x < blankTail) {
         moveTerminalCursor(screen, at(x, y));
@@ -156,7 +199,7 @@ void drawRow(TerminalScreen& screen, int y) {
     const int eraseFrom = nextToDraw(screen, blankTail, screen.width, y);
     if (eraseFrom == screen.width) return;
     moveTerminalCursor(screen, at(eraseFrom, y));
-    screen.output += "\x1b[K";
+    screen.output += ERASE_TO_END;
     const auto row = rowStart(screen.shown, screen, y);
     std::fill(row + eraseFrom, row + screen.width, BLANK);
 }

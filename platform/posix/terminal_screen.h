@@ -27,7 +27,9 @@ constexpr int MAX_GRID_ROWS = 512;
 // reach the terminal's scroll-back.
 struct TerminalScreen {
     bool utf8 = false;  // glyphs go out as UTF-8; otherwise as ASCII with '?' for the rest
-    int width = 0;      // the grid, the terminal's size within the bound
+    // The terminal driver sends a line feed as CR LF (ONLCR): a line feed alone starts the next row.
+    bool lineFeedReturns = false;
+    int width = 0;  // the grid, the terminal's size within the bound
     int height = 0;
     // Cells kept per row: the widest the grid has been, so that a narrower window hides the ends
     // of its rows instead of dropping them, and a wider one shows them again.

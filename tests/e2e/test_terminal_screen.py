@@ -256,6 +256,34 @@ class HugeTerminal(unittest.TestCase):
             program.close()
 
 
+class BytesOnTheWire(unittest.TestCase):
+    def echo(self, program, key):
+        """All the program sends for the key, up to a pause."""
+        os.write(program.master, key)
+        self.assertTrue(select.select([program.master], [], [], 10)[0], f"an answer to {key!r}")
+        sent = b""
+        while select.select([program.master], [], [], 0.3)[0]:
+            sent += os.read(program.master, 65536)
+        return sent
+
+    def test_a_backspace_inside_the_answer_is_the_terminals_delete_and_enter_one_line_end(self):
+        program = PtyProgram(80, 25)
+        try:
+            self.assertTrue(program.read_until(QUESTION.encode(), timeout=10), "the first question")
+            program.drain()
+            for key in b"abcdef":
+                self.assertEqual(self.echo(program, bytes([key])), bytes([key]))
+            for _ in range(3):
+                self.assertEqual(self.echo(program, b"\x1b[D"), b"\b")
+            self.assertEqual(self.echo(program, b"\x7f"), b"\b\x1b[P")
+            # The terminal driver makes CR LF of each LF: the program sends no CR of its own.
+            after_enter = self.echo(program, b"\r")
+            self.assertTrue(after_enter.startswith(b"\r\nIncorrect\r\n"), after_enter)
+            self.assertNotIn(b"\r\r", after_enter)
+        finally:
+            program.close()
+
+
 class TinyTerminal(unittest.TestCase):
     def test_one_row_is_no_console(self):
         with Terminal(PROGRAM, width=80, height=1) as terminal:

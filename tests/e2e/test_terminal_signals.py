@@ -212,6 +212,28 @@ class JobControl(unittest.TestCase):
                 os.kill(program, signal.SIGTERM)
                 wait_until(lambda: t.settings_now() != raw, "the end")
 
+    def test_a_window_resized_while_in_the_background_is_followed_in_the_foreground(self):
+        # The resize reaches only the foreground job, the shell's sleep: the program learns the
+        # new size when it has the terminal again. A window of one row is too small for the
+        # quiz, which then draws nothing until the window is larger.
+        with Terminal("bash -i") as t:
+            time.sleep(0.3)
+            t.type(f"{PROGRAM}\r")
+            t.wait_for_text(QUESTION)
+            program = child_of(t.pid())
+            t.send("C-z")
+            t.wait_for_text("Stopped")
+            t.type("bg; sleep 2\r")
+            time.sleep(0.5)
+            t.resize(80, 1)
+            t.type("fg\r")
+            time.sleep(2.5)
+            # fg's echo of the command ended with a line end, and the quiz drew nothing after it.
+            self.assertEqual(t.screen(), [""])
+            t.resize(80, 25)
+            t.wait_for(lambda rows: "?" in rows, what="the quiz drawn again")
+            os.kill(program, signal.SIGTERM)
+
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))

@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""Typing at the answer line, side by side with the line editors a terminal user meets every day:
+bash's `read -e` (GNU readline), python3's input() with readline, zsh's `vared` and fish's `read`.
+
+Each editor runs on a pseudo-terminal of its own (80x25) with the same workload: wait for the
+prompt; type 60 letters one at a time, each after the previous echo; 10 Left, 5 Backspace (in the
+middle of the line), Home, End, Enter. Home and End are the keys' own sequences for the quiz and
+Ctrl+A, Ctrl+E for the peers (fish's and zsh's bare set-ups bind no Home sequence). The editors run
+side by side and take turns key by key, so that they all meet the same load on the machine; 9
+repetitions, the order rotated each time. One table: each figure per editor and the quiz's ratio to
+the best peer, then the targets.
+
+- latency: from the key's write on the terminal's other side to the first byte of its echo, over
+  the 77 editing keys of every repetition (median and 95th percentile);
+- CPU per key: the editor's run time (/proc/PID/task/*/schedstat) over the 77 keys;
+- system calls per key: counted by `strace -f -c` attached after the prompt, over the 77 keys, in
+  a pass of its own (tracing slows every call);
+- bytes per key: what the terminal received from the first key to Enter's line end, over the 78
+  keys; Backspace: the bytes after each of the five;
+- context switches (voluntary and not) of all threads over 5 s waiting at the prompt;
+- peak memory (VmHWM) before Enter; start-up: from the start to the prompt.
+
+Missing peers are installed with apt-get when it can be run (zsh, fish); an editor still missing
+is left out. Usage: scripts/measure_typing.py [path to capital-quiz] (default build/capital-quiz;
+build it with -DCMAKE_BUILD_TYPE=Release; REPS=1 in the environment for a quick look). Takes
+about a minute. Exits 1 when a target is missed.
+"""
+import fcntl
+import os
+import select
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from bank import QUESTION  # noqa: E402
+
+REPETITIONS = int(os.environ.get("REPS", 9))
+IDLE_SECONDS = 5.0
+COLUMNS, ROWS = 80, 25
+PROMPT = "? "
+# A key's echo is taken as complete when nothing more comes for this long.
+ECHO_QUIET = 0.002
+LEFT, BACKSPACE, ENTER = b"\x1b[D", b"\x7f", b"\r"
+PEER_PACKAGES = {"zsh": "zsh", "fish": "fish"}
+
+TARGET_SYSCALLS = 4.0
+TARGET_BYTES = 2.0
+TARGET_BACKSPACE = 6.0
+
+
+class Editor:
+    def __init__(self, name, argv, marker=PROMPT.encode(), home=b"\x01", end=b"\x05"):
+        self.name, self.argv, self.marker, self.home, self.end = name, argv, marker, home, end
+
+    def editing_keys(self):
+        letters = [bytes([ord("a") + i % 26]) for i in range(60)]
+        return letters + [LEFT] * 10 + [BACKSPACE] * 5 + [self.home, self.end]
+
+
+def install_missing_peers():
+    missing = [package for command, package in PEER_PACKAGES.items() if not shutil.which(command)]
+    if not missing or not shutil.which("apt-get") or os.geteuid() != 0:
+        return
+    print(f"installing {' '.join(missing)} ...", file=sys.stderr)
+    subprocess.run(["apt-get", "install", "-y", "-q", "-o", "DPkg::Lock::Timeout=300", *missing],
+                   env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+
+
+def editors(program):
+    quiz = Editor("capital-quiz", [program], QUESTION.encode(), b"\x1b[H", b"\x1b[F")
+    peers = [
+        Editor("bash read -e", ["bash", "--norc", "--noprofile", "-c", f'IFS= read -r -e -p "{PROMPT}" REPLY']),
+        Editor("python3 input()", [sys.executable, "-c", f'import readline; input("{PROMPT}")']),
+        Editor("zsh vared", ["zsh", "-f", "-c", f'vared -p "{PROMPT}" -c REPLY']),
+        Editor("fish read", ["fish", "-c", f'read -P "{PROMPT}" REPLY']),
+    ]
+    return [quiz] + [peer for peer in peers if shutil.which(peer.argv[0])]
+
+
+def per_task(pid, reader):
+    """The reader's figure for each of the process's threads, by thread id; a thread that ended
+    meanwhile is left out."""
+    figures = {}
+    tasks = f"/proc/{pid}/task"
+    for tid in os.listdir(tasks):
+        try:
+            figures[tid] = reader(f"{tasks}/{tid}")
+        except OSError:
+            pass
+    return figures
+
+
+def run_ns(pid):
+    return sum(per_task(pid, lambda task: int(open(f"{task}/schedstat").read().split()[0])).values())
+
+
+def context_switches(pid):
+    def switches(task):
+        with open(f"{task}/status") as status:
+            return sum(int(line.split()[1]) for line in status if "ctxt_switches:" in line)
+    return per_task(pid, switches)
+
+
+def switches_since(before, pid):
+    """The context switches of each thread since `before`, threads started meanwhile included."""
+    return sum(count - before.get(tid, 0) for tid, count in context_switches(pid).items())
+
+
+def peak_memory(pid):
+    with open(f"/proc/{pid}/status") as status:
+        return next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmHWM:"))
+
+
+class Session:
+    """One editor on a pseudo-terminal of its own, from its start to its prompt."""
+
+    def __init__(self, editor, home):
+        self.master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", HOME=home,
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local"))
+        started = time.perf_counter()
+        # setsid makes the terminal the editor's controlling one; with no Python code to run in the
+        # child, the start is a quick vfork and exec.
+        self.proc = subprocess.Popen(["setsid", "--ctty", *editor.argv], stdin=slave, stdout=slave, stderr=slave,
+                                     env=env)
+        os.close(slave)
+        seen = b""
+        while editor.marker not in seen:
+            seen += self.read(10.0)
+        self.start_up = time.perf_counter() - started
+        while self.read(0.3, quiet=True):
+            pass
+
+    def read(self, timeout, quiet=False):
+        if not select.select([self.master], [], [], timeout)[0]:
+            if quiet:
+                return b""
+            raise SystemExit("timed out waiting for the editor's output")
+        try:
+            return os.read(self.master, 65536)
+        except OSError:  # the editor has ended and closed the terminal
+            return b""
+
+    def key(self, key):
+        """The time to the first byte of the key's echo, and all of the echo."""
+        sent = time.perf_counter()
+        os.write(self.master, key)
+        echo = self.read(5.0)
+        latency = time.perf_counter() - sent
+        while more := self.read(ECHO_QUIET, quiet=True):
+            echo += more
+        return latency, echo
+
+    def enter(self):
+        """Enter's bytes up to its line end."""
+        _, echo = self.key(ENTER)
+        while b"\n" not in echo and (more := self.read(1.0, quiet=True)):
+            echo += more
+        return echo[:echo.index(b"\n") + 1] if b"\n" in echo else echo
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        os.close(self.master)
+
+
+def timed_repetition(chosen, home, idle):
+    """One repetition: every editor started (in the given order) and waiting at its prompt, then
+    each key typed into each editor in turn, so that all meet the same load on the machine."""
+    sessions = []
+    try:
+        for editor in chosen:
+            sessions.append(Session(editor, home))
+        figures = [{"start_up": session.start_up, "latencies": [], "echoes": []} for session in sessions]
+        if idle:
+            before = [context_switches(session.proc.pid) for session in sessions]
+            time.sleep(IDLE_SECONDS)
+            for figure, session, counts in zip(figures, sessions, before):
+                figure["idle_switches"] = switches_since(counts, session.proc.pid)
+        cpu = [run_ns(session.proc.pid) for session in sessions]
+        keys = [editor.editing_keys() for editor in chosen]
+        for i in range(len(keys[0])):
+            for editor_keys, session, figure in zip(keys, sessions, figures):
+                latency, echo = session.key(editor_keys[i])
+                figure["latencies"].append(latency)
+                figure["echoes"].append(echo)
+        for editor_keys, session, figure, cpu_before in zip(keys, sessions, figures, cpu):
+            echoes = figure.pop("echoes")
+            figure["cpu_per_key"] = (run_ns(session.proc.pid) - cpu_before) / 1e9 / len(echoes)
+            figure["memory"] = peak_memory(session.proc.pid)
+            enter = session.enter()
+            figure["bytes_per_key"] = (sum(map(len, echoes)) + len(enter)) / (len(echoes) + 1)
+            backspaces = [echo for key, echo in zip(editor_keys, echoes) if key == BACKSPACE]
+            figure["backspace"] = statistics.mean(map(len, backspaces))
+        return {editor.name: figure for editor, figure in zip(chosen, figures)}
+    finally:
+        for session in sessions:
+            session.close()
+
+
+def syscalls_per_key(editor, home):
+    """System calls over the editing keys, with strace attached to every thread once the prompt is
+    there."""
+    session = Session(editor, home)
+    with tempfile.NamedTemporaryFile("r", suffix=".strace") as counts:
+        tracer = subprocess.Popen(["strace", "-f", "-c", "-U", "calls,name", "-o", counts.name,
+                                   "-p", str(session.proc.pid)], stderr=subprocess.PIPE, text=True)
+        try:
+            tracer.stderr.readline()  # "Process N attached (with M threads)"
+            keys = editor.editing_keys()
+            for key in keys:
+                session.key(key)
+            tracer.send_signal(signal.SIGINT)
+            tracer.wait()
+        finally:
+            if tracer.poll() is None:
+                tracer.kill()
+                tracer.wait()
+            session.close()
+        total = next(line for line in counts.read().splitlines() if line.endswith(" total"))
+        return int(total.split()[0]) / len(keys)
+
+
+def percentile(samples, fraction):
+    ordered = sorted(samples)
+    return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
+
+
+def measure(program):
+    chosen = editors(program)
+    results = {editor.name: [] for editor in chosen}
+    with tempfile.TemporaryDirectory() as home:
+        for repetition in range(REPETITIONS):
+            turn = repetition % len(chosen)
+            figures = timed_repetition(chosen[turn:] + chosen[:turn], home, idle=repetition == 0)
+            for name, figure in figures.items():
+                results[name].append(figure)
+        calls = {editor.name: syscalls_per_key(editor, home) if shutil.which("strace") else None
+                 for editor in chosen}
+    table = {}
+    for name, runs in results.items():
+        latencies = [sample for run in runs for sample in run["latencies"]]
+        middle = lambda key: statistics.median(run[key] for run in runs)  # noqa: E731
+        table[name] = {
+            "latency_median": statistics.median(latencies) * 1e6,
+            "latency_p95": percentile(latencies, 0.95) * 1e6,
+            "cpu": middle("cpu_per_key") * 1e6,
+            "syscalls": calls[name],
+            "bytes": middle("bytes_per_key"),
+            "backspace": middle("backspace"),
+            "idle": runs[0]["idle_switches"],
+            "memory": middle("memory") / 2**20,
+            "start_up": middle("start_up") * 1e3,
+        }
+    return [editor.name for editor in chosen], table
+
+
+ROWS_SHOWN = [
+    ("key-to-echo latency, median (µs)", "latency_median", "{:.0f}"),
+    ("key-to-echo latency, p95 (µs)", "latency_p95", "{:.0f}"),
+    ("CPU per key (µs)", "cpu", "{:.1f}"),
+    ("system calls per editing key", "syscalls", "{:.1f}"),
+    ("bytes written per key", "bytes", "{:.2f}"),
+    ("Backspace in mid-line (bytes)", "backspace", "{:.0f}"),
+    (f"context switches over {IDLE_SECONDS:.0f} s idle", "idle", "{:.0f}"),
+    ("peak memory (MiB)", "memory", "{:.1f}"),
+    ("start-up to the prompt (ms)", "start_up", "{:.2f}"),
+]
+
+
+def ratio(ours, best):
+    if best is None or ours is None:
+        return "n/a"
+    if best == 0:
+        return "= 0" if ours == 0 else "> 0"
+    return f"{ours / best:.2f} ×"
+
+
+def report(names, table):
+    quiz, peers = names[0], names[1:]
+    print("| per key | " + " | ".join(names) + " | quiz / best peer |")
+    print("|---" * (len(names) + 2) + "|")
+    for label, key, form in ROWS_SHOWN:
+        cells = ["n/a" if table[name][key] is None else form.format(table[name][key]) for name in names]
+        known = [table[peer][key] for peer in peers if table[peer][key] is not None]
+        best = min(known) if known else None
+        print(f"| {label} | " + " | ".join(cells) + f" | {ratio(table[quiz][key], best)} |")
+    ours = table[quiz]
+    best = {key: min((table[peer][key] for peer in peers if table[peer][key] is not None), default=None)
+            for _, key, _ in ROWS_SHOWN}
+    checks = [
+        ("system calls per key <= 4", ours["syscalls"] is not None and ours["syscalls"] <= TARGET_SYSCALLS),
+        ("bytes per key <= 2.0", ours["bytes"] <= TARGET_BYTES),
+        ("Backspace in mid-line <= 6 bytes", ours["backspace"] <= TARGET_BACKSPACE),
+        ("no context switches while idle", ours["idle"] == 0),
+    ]
+    for key in ("latency_median", "latency_p95", "cpu", "memory", "start_up"):
+        label = next(label for label, k, _ in ROWS_SHOWN if k == key)
+        checks.append((f"{label} no worse than the best peer", best[key] is None or ours[key] <= best[key]))
+    print()
+    for label, met in checks:
+        print(f"{'met   ' if met else 'MISSED'} {label}")
+    return all(met for _, met in checks)
+
+
+def main():
+    program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/capital-quiz")
+    install_missing_peers()
+    names, table = measure(program)
+    sys.exit(0 if report(names, table) else 1)
+
+
+if __name__ == "__main__":
+    main()
