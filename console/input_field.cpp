@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "console/console_setup.h"
 #include "console/console_state.h"
 #include "console/line_editor.h"
-#include "console/print.h"
 #include "platform/platform.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "console/console_setup.h"
 #include "console/console_state.h"
-#include "console/print.h"
 #include "platform/platform.h"
 
 namespace {
