@@ -59,7 +59,7 @@ int beginInput(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd) 
     input.line.clear();
     input.readPos = 0;
     input.stream = inputRedirected();
-    if (!input.stream) readConsoleLine(prompt, addQuestionMark, addLineEnd);
+    if (!input.stream) input.line = readConsoleLine(prompt, addQuestionMark, addLineEnd);
     return 0;
 }
 

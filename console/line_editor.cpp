@@ -6,7 +6,6 @@
 #include <iterator>
 #include <utility>
 
-#include "console/console_state.h"
 #include "console/key_tables.h"
 #include "console/keys.h"
 #include "console/print.h"
@@ -231,12 +230,12 @@ Text editLine() {
     return std::move(e.text);
 }
 
-void readConsoleLine(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd) {
+Text readConsoleLine(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd) {
     if (prompt != nullptr) {
         if (!prompt->empty()) printText(0, *prompt, 0);
         if (addQuestionMark != 0) printLiteral(0, "? ", 0);
     }
     Text text = editLine();
     if (addLineEnd != 0) printLiteral(0, "", PRINT_NEWLINE);
-    consoleState().input.line = std::move(text);
+    return text;
 }

@@ -308,12 +308,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         console.typeText("\r");
         pendingCode = 13;
     };
-    readConsoleLine(noPrompt ? nullptr : &prompt, questionMark ? 1 : 0, lineEnd ? 1 : 0);
+    const Text line = readConsoleLine(noPrompt ? nullptr : &prompt, questionMark ? 1 : 0, lineEnd ? 1 : 0);
     applyKey(m, pendingCode);
 
     // The text holds only what the keys typed, the cursor stands after it (or at the start of
     // the next row once the line is ended) and shows as it did before.
-    const Text& line = consoleState().input.line;
     if (line != m.text) __builtin_trap();
     for (uint8_t byte : line) {
         if (byte < 32) __builtin_trap();

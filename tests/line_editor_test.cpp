@@ -93,8 +93,7 @@ protected:
             console.typeText("\r");
         };
         const Text prompt;
-        readConsoleLine(&prompt, -1, -1);
-        return consoleState().input.line;
+        return readConsoleLine(&prompt, -1, -1);
     }
 
     // Column and row, 1-based, of the cursor while the user was still typing.
@@ -176,8 +175,7 @@ TEST_F(LineEditorTest, EnterAndCtrlEnterEndTheLineWithoutBeingStored) {
         useScreen({80, 25});
         type({"Lima", enter, "Quito"});
         const Text prompt;
-        readConsoleLine(&prompt, -1, -1);
-        EXPECT_EQ(consoleState().input.line, "Lima");
+        EXPECT_EQ(readConsoleLine(&prompt, -1, -1), "Lima");
         EXPECT_EQ(row(1), padded("? Lima", 80));
         EXPECT_EQ(console.cursor().y, 1);
         EXPECT_EQ(console.cursor().x, 0);
@@ -325,8 +323,7 @@ TEST_F(LineEditorTest, HundredThousandBytesTypedInPieces) {
         type({HOME, "x", END, "y", LEFT, BACKSPACE, "\r"});
     };
     const Text prompt;
-    readConsoleLine(&prompt, -1, -1);
-    EXPECT_EQ(consoleState().input.line, "x" + std::string(99'999, 'a') + "y");
+    EXPECT_EQ(readConsoleLine(&prompt, -1, -1), "x" + std::string(99'999, 'a') + "y");
     // The end of the text stays in view, just above the line end.
     const std::string lastRow = row(24);
     EXPECT_EQ(lastRow.substr(lastRow.find_last_not_of(' ') - 1, 2), "ay");
@@ -415,8 +412,7 @@ TEST_F(LineEditorTest, WaitsForKeysWithoutTimeLimit) {
         console.typeText(idle == 3 ? "Quito" : "\r");
     };
     const Text prompt;
-    readConsoleLine(&prompt, -1, -1);
-    EXPECT_EQ(consoleState().input.line, "Quito");
+    EXPECT_EQ(readConsoleLine(&prompt, -1, -1), "Quito");
     EXPECT_EQ(console.waits, std::vector<int>(4, -1));
 }
 
@@ -440,8 +436,7 @@ TEST_F(LineEditorTest, PromptQuestionMarkAndLineEnd) {
         SCOPED_TRACE(c.name);
         useScreen({80, 25});
         console.typeText("ab\r");
-        readConsoleLine(c.prompt ? &*c.prompt : nullptr, c.questionMark, c.lineEnd);
-        EXPECT_EQ(consoleState().input.line, "ab");
+        EXPECT_EQ(readConsoleLine(c.prompt ? &*c.prompt : nullptr, c.questionMark, c.lineEnd), "ab");
         EXPECT_EQ(row(1), padded(c.firstRow, 80));
         EXPECT_EQ(std::make_pair(console.cursor().x + 1, console.cursor().y + 1), c.cursorAfter);
     }
@@ -467,8 +462,7 @@ TEST_F(LineEditorTest, PromptEndingInTheBottomRightCell) {
     printText(0, "two", PRINT_NEWLINE);
     const Text prompt = "Capital ";
     console.typeText("ok\r");
-    readConsoleLine(&prompt, 1, 0);
-    EXPECT_EQ(consoleState().input.line, "ok");
+    EXPECT_EQ(readConsoleLine(&prompt, 1, 0), "ok");
     EXPECT_EQ(console.windowText(), "two       \nCapital ? \nok        \n");
 }
 
