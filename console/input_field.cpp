@@ -4,6 +4,7 @@
 
 #include "console/console_setup.h"
 #include "console/console_state.h"
+#include "console/keys.h"
 #include "console/line_editor.h"
 #include "platform/platform.h"
 
@@ -128,4 +129,12 @@ bool awaitInputByte() {
     if (c == END_MARK) return false;
     back.bytes[back.count++] = static_cast<uint8_t>(c);
     return true;
+}
+
+void waitForKeyOrInput() {
+    if (!inputRedirected()) {
+        waitForKey();
+    } else if (!awaitInputByte()) {
+        platform::currentPlatform().exitProcess(0);
+    }
 }

@@ -71,12 +71,18 @@ bool takeKey(KeyCode& code) {
     return true;
 }
 
+}  // namespace
+
 Text keyText(KeyCode code) {
     if (code <= 255) return Text(1, static_cast<char>(code));
     return Text{'\xFF', static_cast<char>(code >> 8)};
 }
 
-}  // namespace
+// Only the second byte of an extended key's text is looked at.
+KeyCode keyCodeOf(const Text& key) {
+    if (key.size() == 2) return extendedKey(static_cast<uint8_t>(key[1]));
+    return static_cast<uint8_t>(key[0]);
+}
 
 Text pollKey() {
     refillKeyBuffer();
@@ -84,6 +90,16 @@ Text pollKey() {
     if (!takeKey(code)) return {};
     refillKeyBuffer();
     return keyText(code);
+}
+
+// With no time limit (-1): an idle wait costs no wake-ups. A key that a refill finds pending may
+// still give no text, so the wait goes on until one does.
+Text waitForKey() {
+    for (;;) {
+        while (keyAvailable() == 0) platform::currentPlatform().waitForInput(-1);
+        Text key = pollKey();
+        if (!key.empty()) return key;
+    }
 }
 
 int32_t keyAvailable() {

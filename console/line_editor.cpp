@@ -176,21 +176,6 @@ void actOnKey(LineEdit& e, KeyCode code) {
     if (code >= 32 && code <= 255) insertBytes(e, Text(1, static_cast<char>(code)));
 }
 
-// Sleeps until the platform reports input or an event, with no time limit (-1): an idle answer
-// line costs no wake-ups.
-Text waitForKey() {
-    for (;;) {
-        while (keyAvailable() == 0) platform::currentPlatform().waitForInput(-1);
-        Text key = pollKey();
-        if (!key.empty()) return key;
-    }
-}
-
-KeyCode keyCodeOf(const Text& key) {
-    if (key.size() == 2) return 255 + 256 * static_cast<uint8_t>(key[1]);
-    return static_cast<uint8_t>(key[0]);
-}
-
 }  // namespace
 
 void moveCursorBy(LineEdit& e, int64_t d) {
