@@ -1,5 +1,7 @@
 #include "console/console_state.h"
 
+#include <memory>
+
 namespace {
 std::unique_ptr<ConsoleState>& stateSlot() {
     static std::unique_ptr<ConsoleState> state = std::make_unique<ConsoleState>();
