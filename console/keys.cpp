@@ -15,8 +15,7 @@ using platform::KeyEvent;
 constexpr uint32_t ALT_BITS = platform::key_state::LeftAlt | platform::key_state::RightAlt;
 constexpr uint32_t CTRL_BITS = platform::key_state::LeftCtrl | platform::key_state::RightCtrl;
 
-// What a close, log-off or shut-down request becomes.
-constexpr KeyCode ALT_F4_KEY = extendedKey(107);
+// The requests that become the close key, Alt+F4.
 constexpr std::array<uint32_t, 3> CLOSE_EVENTS{platform::control_event::Close, platform::control_event::Logoff,
                                                platform::control_event::Shutdown};
 
@@ -176,6 +175,6 @@ void appendKey(KeyCode code) {
 // default handling ends the process.
 bool onConsoleControl(uint32_t type) {
     if (std::ranges::find(CLOSE_EVENTS, type) == CLOSE_EVENTS.end()) return false;
-    appendKey(ALT_F4_KEY);
+    appendKey(KEY_ALT_F4);
     return true;
 }

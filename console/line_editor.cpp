@@ -16,9 +16,6 @@ namespace {
 
 constexpr int64_t TAB_STOP = 8;
 
-constexpr KeyCode KEY_ENTER = 13;
-constexpr KeyCode KEY_CTRL_ENTER = 10;
-
 struct ScreenCell {
     int column;
     int row;
@@ -157,16 +154,16 @@ struct EditKey {
 // Enter and Ctrl+Enter end the edit; character keys 32 to 255 are inserted; every other key is
 // ignored.
 constexpr auto EDIT_KEYS = std::to_array<EditKey>({
-    {8, backspace},
-    {9, tab},
-    {27, blankText},
-    {extendedKey(83), deleteAtPoint},
-    {extendedKey(75), left},
-    {extendedKey(77), right},
-    {extendedKey(71), home},
-    {extendedKey(79), end},
-    {extendedKey(72), up},
-    {extendedKey(80), down},
+    {KEY_BACKSPACE, backspace},
+    {KEY_TAB, tab},
+    {KEY_ESC, blankText},
+    {KEY_DELETE, deleteAtPoint},
+    {KEY_LEFT, left},
+    {KEY_RIGHT, right},
+    {KEY_HOME, home},
+    {KEY_END, end},
+    {KEY_UP, up},
+    {KEY_DOWN, down},
 });
 
 void actOnKey(LineEdit& e, KeyCode code) {

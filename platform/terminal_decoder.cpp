@@ -45,13 +45,10 @@ constexpr PcKey cursorKey(uint16_t virtualKey, uint16_t scanCode, uint32_t state
     return {virtualKey, scanCode, 0, key_state::Enhanced | state};
 }
 
-constexpr PcKey functionKey(int n) {
-    return {static_cast<uint16_t>(vk::F1 + n - 1), static_cast<uint16_t>(n <= 10 ? 58 + n : 76 + n), 0, 0};
-}
+constexpr PcKey functionKey(int n) { return {static_cast<uint16_t>(vk::F1 + n - 1), functionKeyScanCode(n), 0, 0}; }
 
 constexpr PcKey keypadDigit(int n) {
-    constexpr std::array<uint16_t, 10> scanCodes{82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
-    return {static_cast<uint16_t>(vk::Numpad0 + n), scanCodes[n], static_cast<uint8_t>('0' + n), 0};
+    return {static_cast<uint16_t>(vk::Numpad0 + n), keypadDigitScanCode(n), static_cast<uint8_t>('0' + n), 0};
 }
 
 enum class Introducer { Csi, Ss3, Either, LinuxConsole };
@@ -66,35 +63,35 @@ struct SequenceKey {
 };
 
 constexpr auto kSequenceKeys = std::to_array<SequenceKey>({
-    {Introducer::Either, 'A', 0, cursorKey(vk::Up, 72)},
-    {Introducer::Either, 'B', 0, cursorKey(vk::Down, 80)},
-    {Introducer::Either, 'C', 0, cursorKey(vk::Right, 77)},
-    {Introducer::Either, 'D', 0, cursorKey(vk::Left, 75)},
-    {Introducer::Either, 'H', 0, cursorKey(vk::Home, 71)},
-    {Introducer::Either, 'F', 0, cursorKey(vk::End, 79)},
-    {Introducer::Either, 'E', 0, {kClearKey, 76, 0, 0}},
+    {Introducer::Either, 'A', 0, cursorKey(vk::Up, scan_code::Up)},
+    {Introducer::Either, 'B', 0, cursorKey(vk::Down, scan_code::Down)},
+    {Introducer::Either, 'C', 0, cursorKey(vk::Right, scan_code::Right)},
+    {Introducer::Either, 'D', 0, cursorKey(vk::Left, scan_code::Left)},
+    {Introducer::Either, 'H', 0, cursorKey(vk::Home, scan_code::Home)},
+    {Introducer::Either, 'F', 0, cursorKey(vk::End, scan_code::End)},
+    {Introducer::Either, 'E', 0, {kClearKey, scan_code::Center, 0, 0}},
     {Introducer::Either, 'P', 0, functionKey(1)},
     {Introducer::Either, 'Q', 0, functionKey(2)},
     {Introducer::Either, 'R', 0, functionKey(3)},
     {Introducer::Either, 'S', 0, functionKey(4)},
     {Introducer::Csi, 'Z', 0, {vk::Tab, 15, '\t', key_state::Shift}},
     // rxvt: Shift+arrows as CSI a to d, Ctrl+arrows as SS3 a to d.
-    {Introducer::Csi, 'a', 0, cursorKey(vk::Up, 72, key_state::Shift)},
-    {Introducer::Csi, 'b', 0, cursorKey(vk::Down, 80, key_state::Shift)},
-    {Introducer::Csi, 'c', 0, cursorKey(vk::Right, 77, key_state::Shift)},
-    {Introducer::Csi, 'd', 0, cursorKey(vk::Left, 75, key_state::Shift)},
-    {Introducer::Ss3, 'a', 0, cursorKey(vk::Up, 72, key_state::LeftCtrl)},
-    {Introducer::Ss3, 'b', 0, cursorKey(vk::Down, 80, key_state::LeftCtrl)},
-    {Introducer::Ss3, 'c', 0, cursorKey(vk::Right, 77, key_state::LeftCtrl)},
-    {Introducer::Ss3, 'd', 0, cursorKey(vk::Left, 75, key_state::LeftCtrl)},
-    {Introducer::Csi, '~', 1, cursorKey(vk::Home, 71)},
-    {Introducer::Csi, '~', 2, cursorKey(vk::Insert, 82)},
-    {Introducer::Csi, '~', 3, cursorKey(vk::Delete, 83)},
-    {Introducer::Csi, '~', 4, cursorKey(vk::End, 79)},
-    {Introducer::Csi, '~', 5, cursorKey(vk::PageUp, 73)},
-    {Introducer::Csi, '~', 6, cursorKey(vk::PageDown, 81)},
-    {Introducer::Csi, '~', 7, cursorKey(vk::Home, 71)},
-    {Introducer::Csi, '~', 8, cursorKey(vk::End, 79)},
+    {Introducer::Csi, 'a', 0, cursorKey(vk::Up, scan_code::Up, key_state::Shift)},
+    {Introducer::Csi, 'b', 0, cursorKey(vk::Down, scan_code::Down, key_state::Shift)},
+    {Introducer::Csi, 'c', 0, cursorKey(vk::Right, scan_code::Right, key_state::Shift)},
+    {Introducer::Csi, 'd', 0, cursorKey(vk::Left, scan_code::Left, key_state::Shift)},
+    {Introducer::Ss3, 'a', 0, cursorKey(vk::Up, scan_code::Up, key_state::LeftCtrl)},
+    {Introducer::Ss3, 'b', 0, cursorKey(vk::Down, scan_code::Down, key_state::LeftCtrl)},
+    {Introducer::Ss3, 'c', 0, cursorKey(vk::Right, scan_code::Right, key_state::LeftCtrl)},
+    {Introducer::Ss3, 'd', 0, cursorKey(vk::Left, scan_code::Left, key_state::LeftCtrl)},
+    {Introducer::Csi, '~', 1, cursorKey(vk::Home, scan_code::Home)},
+    {Introducer::Csi, '~', 2, cursorKey(vk::Insert, scan_code::Insert)},
+    {Introducer::Csi, '~', 3, cursorKey(vk::Delete, scan_code::Delete)},
+    {Introducer::Csi, '~', 4, cursorKey(vk::End, scan_code::End)},
+    {Introducer::Csi, '~', 5, cursorKey(vk::PageUp, scan_code::PageUp)},
+    {Introducer::Csi, '~', 6, cursorKey(vk::PageDown, scan_code::PageDown)},
+    {Introducer::Csi, '~', 7, cursorKey(vk::Home, scan_code::Home)},
+    {Introducer::Csi, '~', 8, cursorKey(vk::End, scan_code::End)},
     {Introducer::Csi, '~', 11, functionKey(1)},
     {Introducer::Csi, '~', 12, functionKey(2)},
     {Introducer::Csi, '~', 13, functionKey(3)},
@@ -115,10 +112,10 @@ constexpr auto kSequenceKeys = std::to_array<SequenceKey>({
     {Introducer::LinuxConsole, 'E', 0, functionKey(5)},
     // The keypad in application mode, which a program before us may have left on.
     {Introducer::Ss3, 'M', 0, {vk::Return, 28, '\r', key_state::Enhanced}},
-    {Introducer::Ss3, 'j', 0, {vk::Multiply, 55, '*', 0}},
-    {Introducer::Ss3, 'k', 0, {vk::Add, 78, '+', 0}},
-    {Introducer::Ss3, 'm', 0, {vk::Subtract, 74, '-', 0}},
-    {Introducer::Ss3, 'n', 0, {vk::Decimal, 83, '.', 0}},
+    {Introducer::Ss3, 'j', 0, {vk::Multiply, scan_code::KeypadMultiply, '*', 0}},
+    {Introducer::Ss3, 'k', 0, {vk::Add, scan_code::KeypadPlus, '+', 0}},
+    {Introducer::Ss3, 'm', 0, {vk::Subtract, scan_code::KeypadMinus, '-', 0}},
+    {Introducer::Ss3, 'n', 0, {vk::Decimal, scan_code::Delete, '.', 0}},
     {Introducer::Ss3, 'o', 0, {vk::Divide, 53, '/', key_state::Enhanced}},
     {Introducer::Ss3, 'p', 0, keypadDigit(0)},
     {Introducer::Ss3, 'q', 0, keypadDigit(1)},
