@@ -6,7 +6,7 @@ namespace {
 
 platform::Platform& os() { return platform::currentPlatform(); }
 
-bool showsConsole(const ScreenGeometry& g) { return g.left != g.right && g.top != g.bottom; }
+bool showsConsole(const platform::Rect& g) { return g.left != g.right && g.top != g.bottom; }
 
 }  // namespace
 
@@ -24,7 +24,7 @@ platform::StdStream consoleHandle(int which) {
 
 void readScreenGeometry() {
     consoleHandle(0);
-    ScreenGeometry geometry;
+    platform::Rect geometry;
     platform::ScreenBufferInfo info{};
     if (os().getScreenBufferInfo(info)) {
         geometry.top = info.window.top;
