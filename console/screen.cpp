@@ -21,8 +21,7 @@ constexpr uint8_t CR = 13;
 
 constexpr int TAB_WIDTH = 8;
 constexpr int RUN_MAX = 1024;
-// What is assumed where the console cannot tell its size or attribute.
-constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
+// What is assumed where the console cannot tell its size.
 constexpr ScreenSize DEFAULT_SIZE{80, 25};
 
 platform::Platform& os() { return platform::currentPlatform(); }
@@ -198,7 +197,7 @@ WriteContext beginWrite() {
     const bool known = os().getScreenBufferInfo(info) && info.size.x > 0 && info.size.y > 0;
     if (!known) {
         const Rect window{0, geometry.top, geometry.right, geometry.bottom};
-        info = {{DEFAULT_SIZE.width, DEFAULT_SIZE.height}, {}, DEFAULT_ATTRIBUTE, window};
+        info = {{DEFAULT_SIZE.width, DEFAULT_SIZE.height}, {}, platform::DEFAULT_ATTRIBUTE, window};
     }
     WriteContext ctx{};
     ctx.bufferWidth = info.size.x;
@@ -252,7 +251,8 @@ void clearScreenOnConsole() {
     platform::ScreenBufferInfo info{};
     const bool known = os().getScreenBufferInfo(info);
     const int bufferHeight = known ? info.size.y : geometry.bottom + 1;
-    blankRows(viewInBuffer(geometry.top, geometry.right + 1, bufferHeight), known ? info.attribute : DEFAULT_ATTRIBUTE);
+    blankRows(viewInBuffer(geometry.top, geometry.right + 1, bufferHeight),
+              known ? info.attribute : platform::DEFAULT_ATTRIBUTE);
     placeCursor(viewRows().top, 1, -1);
 }
 

@@ -164,7 +164,7 @@ void checkGrid(const Model& m, const TrackingConsole& console) {
             const int64_t i = offset - promptLength;
             if (i >= 0 && i < static_cast<int64_t>(m.text.size())) expected = static_cast<uint8_t>(m.text[i]);
             const bool ok = m.lost ? (cell.ch == ' ' || m.shown[cell.ch]) : cell.ch == expected;
-            if (!ok || cell.attribute != 7) __builtin_trap();
+            if (!ok || cell.attribute != platform::DEFAULT_ATTRIBUTE) __builtin_trap();
         }
     }
 }

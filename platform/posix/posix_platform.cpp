@@ -36,8 +36,6 @@ constexpr size_t kInputChunk = size_t{64} * 1024;
 constexpr int kDeliveryWaitMs = 2000;
 // How often a program in the background looks whether it is back in the foreground.
 constexpr int kForegroundCheckMs = 200;
-// Colours are the terminal's own: the program never changes the attribute, so none is drawn.
-constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
 
 // The program cannot go on: the terminal restored, the reason on standard error, status 1.
 [[noreturn]] void endWithFailure(std::string_view what, int error) {
@@ -234,7 +232,7 @@ bool PosixPlatform::getScreenBufferInfo(ScreenBufferInfo& info) {
     if (!outputIsTerminal_ || !readTerminalSize()) return false;
     info.size = {static_cast<int16_t>(screen.width), static_cast<int16_t>(screen.height)};
     info.cursor = consoleCursor(screen);
-    info.attribute = DEFAULT_ATTRIBUTE;
+    info.attribute = DEFAULT_ATTRIBUTE;  // colours are the terminal's own: none is ever drawn
     info.window = {0, 0, static_cast<int16_t>(screen.width - 1), static_cast<int16_t>(screen.height - 1)};
     return true;
 }
