@@ -214,10 +214,10 @@ Text editLine() {
 
 Text readConsoleLine(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd) {
     if (prompt != nullptr) {
-        if (!prompt->empty()) printText(0, *prompt, 0);
-        if (addQuestionMark != 0) printLiteral(0, "? ", 0);
+        if (!prompt->empty()) printText(SCREEN, *prompt, 0);
+        if (addQuestionMark != 0) printLiteral(SCREEN, "? ", 0);
     }
     Text text = editLine();
-    if (addLineEnd != 0) printLiteral(0, "", PRINT_NEWLINE);
+    if (addLineEnd != 0) printLiteral(SCREEN, "", PRINT_NEWLINE);
     return text;
 }

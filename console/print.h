@@ -6,6 +6,9 @@
 
 #include "console/text.h"
 
+// The file number of the screen, the only file the program prints to.
+constexpr int SCREEN = 0;
+
 constexpr int32_t PRINT_NEWLINE = 1;
 constexpr uint32_t WRITE_EVEN_IF_EMPTY = 8;
 constexpr int32_t CLEAR_DEFAULT = static_cast<int32_t>(0xFFFF0000u);

@@ -11,24 +11,14 @@ namespace {
 
 QuizState state;
 
-constexpr int SCREEN = 0;
-
 const Text& bankCell(int32_t row, int column) { return state.QuestionBank[row][column]; }
 
 void playRound() {
-    QuizState& quiz = state;
+    const QuizState& quiz = state;
     clearScreen(CLEAR_DEFAULT);
-    quiz.score = 0;
-    quiz.askedCount = 0;
-    quiz.missedCount = 0;
-    const int32_t slots = quiz.countryCount;
-    for (int32_t k = 1; k <= slots; ++k) {
-        quiz.RoundOrder[k] = 0;
-        quiz.SlotTaken[k] = 0;
-    }
+    startRound();
     selectRound();
-    quiz.questionNumber = 1;
-    for (int32_t k = 1; k <= slots; ++k) {
+    for (int32_t k = 1; k <= quiz.countryCount; ++k) {
         if (quiz.RoundOrder[k] != 0) askQuestion(quiz.RoundOrder[k]);
     }
     showRoundSummary();
@@ -46,6 +36,18 @@ void runQuiz() {
     fillQuestionBank();
     seedRandom(timerSeconds(), 0);
     for (;;) playRound();
+}
+
+void startRound() {
+    QuizState& quiz = state;
+    quiz.score = 0;
+    quiz.askedCount = 0;
+    quiz.missedCount = 0;
+    quiz.questionNumber = 1;
+    for (int32_t k = 1; k <= quiz.countryCount; ++k) {
+        quiz.RoundOrder[k] = 0;
+        quiz.SlotTaken[k] = 0;
+    }
 }
 
 // Each country has its own trial, whose chance falls by SELECTION_BASE with every weight step

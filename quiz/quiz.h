@@ -40,6 +40,8 @@ void resetQuizState();
 
 // Sets countryCount, the starting weights and the bank.
 void fillQuestionBank();
+// Empties the round: its slots, its counts and its score.
+void startRound();
 void selectRound();
 void askQuestion(int32_t row);
 // 0 exactly when both texts hold the same bytes.

@@ -2,10 +2,6 @@
 #include "console/print.h"
 #include "quiz/quiz.h"
 
-namespace {
-constexpr int SCREEN = 0;
-}
-
 void showRoundSummary() {
     const QuizState& quiz = quizState();
     printText(SCREEN, "Study round over!", PRINT_NEWLINE);
