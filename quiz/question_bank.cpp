@@ -10,7 +10,7 @@ struct Country {
 };
 
 // Bank rows 1 to 12, in order.
-constexpr std::array<Country, 12> kCountries{{
+constexpr std::array<Country, 12> COUNTRIES{{
     {"Peru", "Lima"},
     {"Brazil", "Brasilia"},
     {"Argentina", "Buenos Aires"},
@@ -29,10 +29,10 @@ constexpr std::array<Country, 12> kCountries{{
 
 void fillQuestionBank() {
     QuizState& quiz = quizState();
-    quiz.countryCount = static_cast<int32_t>(kCountries.size());
+    quiz.countryCount = static_cast<int32_t>(COUNTRIES.size());
     for (int32_t i = 1; i <= quiz.countryCount; ++i) quiz.StudyWeight[i] = WEIGHT_START;
     for (int32_t row = 1; row <= quiz.countryCount; ++row) {
-        quiz.QuestionBank[row][COUNTRY_COLUMN] = kCountries[row - 1].name;
-        quiz.QuestionBank[row][CAPITAL_COLUMN] = kCountries[row - 1].capital;
+        quiz.QuestionBank[row][COUNTRY_COLUMN] = COUNTRIES[row - 1].name;
+        quiz.QuestionBank[row][CAPITAL_COLUMN] = COUNTRIES[row - 1].capital;
     }
 }
