@@ -1,3 +1,4 @@
+// The command line: --help and --version, and the refusal of anything else.
 #include "app/command_line.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Console set-up and geometry: the handles set up once, the screen read from the console.
 #include "console/console_setup.h"
 
 #include "console/console_state.h"

@@ -1,3 +1,4 @@
+// The console state: one instance, replaced whole by a reset.
 #include "console/console_state.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Answer fields: the typed line or standard input, read one text field per answer.
 #include "console/input_field.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The key tables: each scan code's extended code per modifier column, and the enhanced keys.
 #include "console/key_tables.h"
 
 namespace scan_code = platform::scan_code;

@@ -1,3 +1,4 @@
+// The keyboard layer: console input records turned into key codes, kept in a ring until taken.
 #include "console/keys.h"
 
 #include <algorithm>

@@ -1,5 +1,10 @@
 // The line editor: one answer line typed and edited at the console. Every change is redrawn from
 // the edit point to the end of the text only, with the cursor hidden meanwhile.
+//
+// Outline, read bottom-up. readConsoleLine prints the prompt and runs editLine, which waits for
+// each key and acts on it through EDIT_KEYS: inserting (insertBytes), deleting (deleteBytes) and
+// the cursor keys, which all move the cursor with moveCursorBy. At the top, the screen arithmetic
+// they share: the cell d cells on (cellAfter) and where a redraw that scrolled the screen ends.
 #include "console/line_editor.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Print operations: texts and numbers as exact bytes, to the screen writer or standard output.
 #include "console/print.h"
 
 #include <array>

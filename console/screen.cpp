@@ -1,3 +1,11 @@
+// The screen writer: printed bytes put into the console's cells.
+//
+// Outline, read bottom-up. consoleWriteOnScreen takes the console as the write finds it
+// (beginWrite), pays a line feed the last write owed (settlePendingWrap), goes through the bytes
+// (processBytes: printable bytes gather in runs that flushRun writes row by row, control
+// characters move the cursor) and leaves the cursor where the bytes ended (endWrite). A cursor
+// below the view scrolls it (scrollBy, shiftRowsUp, blankRows). Below the write: clearing, cursor
+// placement and the screen's size and text view.
 #include "console/screen.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Code page 437 and Unicode, both ways, and UTF-8 for the terminal.
 #include "platform/code_page_437.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The US layout: the keys that type characters, and the keypad's operators.
 #include "platform/keyboard_layout.h"
 
 #include <array>

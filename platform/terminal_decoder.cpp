@@ -1,3 +1,10 @@
+// Terminal input bytes as PC key presses.
+//
+// Outline, read bottom-up. decodeTerminalInput and flushTerminalInput run decodePending, which
+// takes one key at a time from the pending bytes (decodeNext). decodeKey tells what starts there:
+// an escape sequence (decodeSequence, looked up in SEQUENCE_KEYS by sequenceKey), a C1 control, a
+// UTF-8 character (decodeUtf8) or a plain byte (keyForByte); strings and overlong sequences are
+// passed over (skipInString, skipInSequence). The tables of keys and byte forms are at the top.
 #include "platform/terminal_decoder.h"
 
 #include <algorithm>

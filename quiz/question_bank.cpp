@@ -1,3 +1,4 @@
+// The question bank: twelve countries with their capitals, and the starting weights.
 #include <array>
 
 #include "quiz/quiz.h"

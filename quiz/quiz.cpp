@@ -1,3 +1,4 @@
+// The quiz driver: the round loop, the choice of each round's questions, asking and checking.
 #include "quiz/quiz.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The round summary and the wait before the next round.
 #include "console/input_field.h"
 #include "console/print.h"
 #include "quiz/quiz.h"

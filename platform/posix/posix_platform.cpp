@@ -1,3 +1,4 @@
+// The POSIX platform: a terminal as the console, the standard streams, signals and the clock.
 #include "platform/posix/posix_platform.h"
 
 #include <fcntl.h>

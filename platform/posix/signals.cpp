@@ -1,3 +1,4 @@
+// Signals: control events, suspension and resumption, and every ending that a signal brings.
 #include "platform/posix/signals.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The terminal's keyboard: the bytes read as they come, decoded into key-down and key-up records.
 #include "platform/posix/terminal_keyboard.h"
 
 #include <poll.h>

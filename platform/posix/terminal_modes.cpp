@@ -1,3 +1,4 @@
+// The terminal's modes: changed at start, and put back at every ending.
 #include "platform/posix/terminal_modes.h"
 
 #include <poll.h>
