@@ -16,6 +16,7 @@ namespace {
 
 using platform::KeyEvent;
 namespace vk = platform::vk;
+namespace scan_code = platform::scan_code;
 
 KeyEvent keyDown(uint16_t virtualKey, uint16_t scanCode, uint8_t character, uint32_t state) {
     KeyEvent event;
@@ -30,25 +31,22 @@ KeyEvent arrowPadKey(uint16_t virtualKey, uint16_t scanCode) {
     return keyDown(virtualKey, scanCode, 0, platform::key_state::Enhanced);
 }
 
-KeyEvent functionKey(int number) {
-    const uint16_t scanCode = number <= 10 ? 58 + number : 76 + number;
-    return keyDown(vk::F1 + number - 1, scanCode, 0, 0);
-}
+KeyEvent functionKey(int number) { return keyDown(vk::F1 + number - 1, platform::functionKeyScanCode(number), 0, 0); }
 
 // A control character as a key that has no extended code of its own.
 KeyEvent controlChar(uint8_t ch) { return keyDown(0, 0, ch, 0); }
 
-const KeyEvent LEFT = arrowPadKey(vk::Left, 75);
-const KeyEvent RIGHT = arrowPadKey(vk::Right, 77);
-const KeyEvent UP = arrowPadKey(vk::Up, 72);
-const KeyEvent DOWN = arrowPadKey(vk::Down, 80);
-const KeyEvent HOME = arrowPadKey(vk::Home, 71);
-const KeyEvent END = arrowPadKey(vk::End, 79);
-const KeyEvent DEL = arrowPadKey(vk::Delete, 83);
-const KeyEvent INSERT = arrowPadKey(vk::Insert, 82);
-const KeyEvent PAGE_UP = arrowPadKey(vk::PageUp, 73);
-const KeyEvent PAGE_DOWN = arrowPadKey(vk::PageDown, 81);
-const KeyEvent ALT_F4 = keyDown(vk::F1 + 3, 62, 0, platform::key_state::LeftAlt);
+const KeyEvent LEFT = arrowPadKey(vk::Left, scan_code::Left);
+const KeyEvent RIGHT = arrowPadKey(vk::Right, scan_code::Right);
+const KeyEvent UP = arrowPadKey(vk::Up, scan_code::Up);
+const KeyEvent DOWN = arrowPadKey(vk::Down, scan_code::Down);
+const KeyEvent HOME = arrowPadKey(vk::Home, scan_code::Home);
+const KeyEvent END = arrowPadKey(vk::End, scan_code::End);
+const KeyEvent DEL = arrowPadKey(vk::Delete, scan_code::Delete);
+const KeyEvent INSERT = arrowPadKey(vk::Insert, scan_code::Insert);
+const KeyEvent PAGE_UP = arrowPadKey(vk::PageUp, scan_code::PageUp);
+const KeyEvent PAGE_DOWN = arrowPadKey(vk::PageDown, scan_code::PageDown);
+const KeyEvent ALT_F4 = keyDown(vk::F1 + 3, platform::functionKeyScanCode(4), 0, platform::key_state::LeftAlt);
 const KeyEvent CTRL_ENTER = keyDown(vk::Return, 28, 10, platform::key_state::LeftCtrl);
 const KeyEvent CHAR_255 = keyDown(0, 0, 255, 0);
 const std::string BACKSPACE = "\b";
@@ -282,8 +280,8 @@ TEST_F(LineEditorTest, EditingOnTheBottomRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         useScreen(c.screen);
-        printText(0, "one", PRINT_NEWLINE);
-        printText(0, "two", PRINT_NEWLINE);
+        printText(SCREEN, "one", PRINT_NEWLINE);
+        printText(SCREEN, "two", PRINT_NEWLINE);
         EXPECT_EQ(answer(c.keys), c.text);
         EXPECT_EQ(screenDuringEdit, c.rows[0] + "\n" + c.rows[1] + "\n" + c.rows[2] + "\n");
         EXPECT_EQ(editCursor(), c.cursor);
@@ -293,7 +291,7 @@ TEST_F(LineEditorTest, EditingOnTheBottomRow) {
 TEST_F(LineEditorTest, TextEndingInTheLastColumnIsFollowedByOneEmptyRow) {
     useScreen({10, 6});
     EXPECT_EQ(answer({"abcdefgh"}), "abcdefgh");
-    printText(0, "Correct!", PRINT_NEWLINE);
+    printText(SCREEN, "Correct!", PRINT_NEWLINE);
     EXPECT_EQ(row(1), "? abcdefgh");
     EXPECT_EQ(row(2), "          ");
     EXPECT_EQ(row(3), "Correct!  ");
@@ -305,7 +303,7 @@ TEST_F(LineEditorTest, EnterLeavesTheCursorAfterTheTextThenEndsTheLine) {
     useScreen({10, 6});
     answer({"abcdefghijkl", HOME});
     EXPECT_EQ(editCursor(), std::make_pair(3, 1));
-    printText(0, "Correct!", PRINT_NEWLINE);
+    printText(SCREEN, "Correct!", PRINT_NEWLINE);
     EXPECT_EQ(row(2), "ijkl      ");
     EXPECT_EQ(row(3), "Correct!  ");
 }
@@ -352,7 +350,7 @@ TEST_F(LineEditorTest, MoveCursorBy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         useScreen({10, 4});
-        printText(0, "top", 0);
+        printText(SCREEN, "top", 0);
         LineEdit edit;
         edit.width = 10;
         edit.height = 4;
@@ -385,7 +383,7 @@ TEST_F(LineEditorTest, CursorVisibility) {
         WatchedConsole watched(80, 25, 25);
         platform::setPlatform(&watched);
         watched.setCursorInfo({25, visibleBefore});
-        printText(0, "? ", 0);
+        printText(SCREEN, "? ", 0);
         watched.visibleWrites = 0;
         watched.typeText("Lmx");
         watched.typeKey(LEFT);
@@ -446,9 +444,9 @@ TEST_F(LineEditorTest, PromptQuestionMarkAndLineEnd) {
 // row, not over that cell, even with no prompt written before it.
 TEST_F(LineEditorTest, OwedWrapIsCarriedOutBeforeThePrompt) {
     useScreen({10, 3});
-    printText(0, "one", PRINT_NEWLINE);
-    printText(0, "two", PRINT_NEWLINE);
-    printText(0, "abcdefghij", 0);
+    printText(SCREEN, "one", PRINT_NEWLINE);
+    printText(SCREEN, "two", PRINT_NEWLINE);
+    printText(SCREEN, "abcdefghij", 0);
     console.typeText("ok\r");
     readConsoleLine(nullptr, 0, 0);
     EXPECT_EQ(console.windowText(), "two       \nabcdefghij\nok        \n");
@@ -458,8 +456,8 @@ TEST_F(LineEditorTest, OwedWrapIsCarriedOutBeforeThePrompt) {
 // row, not over the prompt's last byte.
 TEST_F(LineEditorTest, PromptEndingInTheBottomRightCell) {
     useScreen({10, 3});
-    printText(0, "one", PRINT_NEWLINE);
-    printText(0, "two", PRINT_NEWLINE);
+    printText(SCREEN, "one", PRINT_NEWLINE);
+    printText(SCREEN, "two", PRINT_NEWLINE);
     const Text prompt = "Capital ";
     console.typeText("ok\r");
     EXPECT_EQ(readConsoleLine(&prompt, 1, 0), "ok");
