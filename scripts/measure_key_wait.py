@@ -23,6 +23,9 @@ import sys
 import termios
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from bank import QUESTION  # noqa: E402
+
 WAIT_SECONDS = 3.0
 SAMPLES = 15
 MOST_WAKEUPS = 5
@@ -97,12 +100,12 @@ def measure(program):
     try:
         replay, typing = [], []
         replay_cpu = replay_wakeups = None
-        pty.read_until(b"Name the capital of ")
+        pty.read_until(QUESTION.encode())
         pty.drain()
         answer_cpu, answer_wakeups = pty.idle()
         for sample in range(SAMPLES):
             if sample > 0:
-                pty.read_until(b"Name the capital of ")
+                pty.read_until(QUESTION.encode())
             typing.append(pty.key_latency(b"L", b"L"))
             os.write(pty.master, b"\x7f")  # take the letter back
             pty.drain()

@@ -15,15 +15,17 @@ import sys
 import tempfile
 import time
 
-CAPITALS = ["Lima", "Brasilia", "Buenos Aires", "Santiago", "Bogota", "Caracas", "La Paz",
-            "Montevideo", "Quito", "Georgetown", "Asuncion", "Paramaribo"]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from bank import CAPITALS, QUESTION  # noqa: E402
+
+ANSWERS = list(CAPITALS.values())
 
 
 def run_with_lines(program, count):
     """Time, questions asked and peak memory (KiB) for a run on `count` answer lines."""
     with tempfile.NamedTemporaryFile("w", delete=False) as answers:
         for i in range(count):
-            answers.write(CAPITALS[i % 12] + "\n")
+            answers.write(ANSWERS[i % len(ANSWERS)] + "\n")
     try:
         with open(answers.name, "rb") as source:
             start = time.perf_counter()
@@ -33,7 +35,7 @@ def run_with_lines(program, count):
             elapsed = time.perf_counter() - start
     finally:
         os.unlink(answers.name)
-    return elapsed, run.stdout.count(b"Name the capital of "), int(run.stderr.split()[-1])
+    return elapsed, run.stdout.count(QUESTION.encode()), int(run.stderr.split()[-1])
 
 
 def first_output_time(command):

@@ -5,16 +5,13 @@
 
 #include "console/console_state.h"
 #include "console/input_field.h"
-#include "platform/testing/memory_console.h"
+#include "tests/console_fixture.h"
 
 namespace {
 
-class InputFieldTest : public ::testing::Test {
+class InputFieldTest : public ConsoleFixture<> {
 protected:
-    void SetUp() override {
-        resetConsoleState();
-        platform::setPlatform(&console);
-    }
+    void SetUp() override { openRedirected(); }
 
     // Every answer a typed line gives: the line editor leaves it in the input context.
     Text typedAnswer(const std::string& line) {
@@ -25,16 +22,15 @@ protected:
         return answer;
     }
 
+    // The first answers read from a fresh redirected input holding the bytes.
     std::vector<Text> streamAnswers(const std::string& bytes, int count) {
-        console = platform::MemoryConsole::redirected();
+        openRedirected();
         console.stdinBytes = bytes;
         consoleState().input.stream = true;
         std::vector<Text> answers(count);
         for (Text& answer : answers) inputString(answer);
         return answers;
     }
-
-    platform::MemoryConsole console = platform::MemoryConsole::redirected();
 };
 
 // What one line gives as the answer, whether typed or read as the first field of the stream.
@@ -61,7 +57,6 @@ TEST_F(InputFieldTest, OneLineGivesItsFirstField) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(typedAnswer(c.line), c.answer) << "typed: " << c.line;
-        resetConsoleState();
         EXPECT_EQ(streamAnswers(c.line + "\n", 1)[0], c.answer) << "stream: " << c.line;
     }
 }
@@ -69,7 +64,6 @@ TEST_F(InputFieldTest, OneLineGivesItsFirstField) {
 TEST_F(InputFieldTest, LongLinesAreCutAtTheFieldSize) {
     const std::string line(5000, 'x');
     EXPECT_EQ(typedAnswer(line), std::string(INPUT_FIELD_MAX, 'x'));
-    resetConsoleState();
     // On the stream the rest is left for the next answer.
     EXPECT_EQ(streamAnswers(line + "\nLima\n", 3),
               (std::vector<Text>{std::string(4096, 'x'), std::string(904, 'x'), "Lima"}));
@@ -96,7 +90,6 @@ TEST_F(InputFieldTest, StreamAnswersFollowOneAnother) {
         {"\r\r\r", {"", "", "", ""}},
     };
     for (const Case& c : cases) {
-        resetConsoleState();
         EXPECT_EQ(streamAnswers(c.bytes, static_cast<int>(c.answers.size())), c.answers) << c.bytes;
     }
 }
@@ -106,7 +99,6 @@ TEST_F(InputFieldTest, StreamAnswersFollowOneAnother) {
 TEST_F(InputFieldTest, TheLfAfterALineEndingCrIsNoFurtherInput) {
     EXPECT_EQ(streamAnswers("Lima\r\n", 1)[0], "Lima");
     EXPECT_FALSE(awaitInputByte());
-    resetConsoleState();
     EXPECT_EQ(streamAnswers("Lima\r\nQuito\n", 1)[0], "Lima");
     EXPECT_TRUE(awaitInputByte());
     Text next;

@@ -9,7 +9,7 @@
 #include "console/keys.h"
 #include "platform/keyboard_layout.h"
 #include "platform/platform.h"
-#include "platform/testing/memory_console.h"
+#include "tests/console_fixture.h"
 
 namespace {
 
@@ -48,21 +48,14 @@ std::vector<KeyEvent> altKeypad(const std::vector<int>& digits) {
 
 Text ext(uint8_t code) { return Text{'\xFF', static_cast<char>(code)}; }
 
-class KeysTest : public ::testing::Test {
+class KeysTest : public ConsoleFixture<> {
 protected:
-    void SetUp() override {
-        resetConsoleState();
-        platform::setPlatform(&console);
-    }
-
     // Every key text pollKey hands out until it has none.
     std::vector<Text> drainKeys() {
         std::vector<Text> texts;
         for (Text text = pollKey(); !text.empty(); text = pollKey()) texts.push_back(text);
         return texts;
     }
-
-    platform::MemoryConsole console{80, 25, 25};
 };
 
 TEST_F(KeysTest, KeyEventsGiveTheirKeyTexts) {
@@ -252,13 +245,10 @@ TEST_F(KeysTest, InputThatIsNotAConsoleGivesNoKeys) {
     EXPECT_EQ(pollKey(), "a") << "keys already buffered stay";
     EXPECT_EQ(pollKey(), "");
 
-    resetConsoleState();
-    platform::MemoryConsole redirected = platform::MemoryConsole::redirected();
-    platform::setPlatform(&redirected);
-    redirected.typeText("xy");
+    openRedirected();
+    console.typeText("xy");
     EXPECT_EQ(pollKey(), "");
     EXPECT_EQ(keyAvailable(), 0);
-    platform::setPlatform(&console);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -10,7 +11,7 @@
 #include "console/print.h"
 #include "console/screen.h"
 #include "platform/keyboard_layout.h"
-#include "platform/testing/memory_console.h"
+#include "tests/console_fixture.h"
 
 namespace {
 
@@ -61,15 +62,9 @@ struct Screen {
     int height;
 };
 
-class LineEditorTest : public ::testing::Test {
+class LineEditorTest : public ConsoleFixture<> {
 protected:
-    void SetUp() override { useScreen({80, 25}); }
-
-    void useScreen(Screen size) {
-        resetConsoleState();
-        console = platform::MemoryConsole(size.width, size.height, size.height);
-        platform::setPlatform(&console);
-    }
+    void useScreen(Screen size) { openConsole(size.width, size.height, size.height); }
 
     void type(const std::vector<Key>& keys) {
         for (const Key& key : keys) {
@@ -81,6 +76,12 @@ protected:
         }
     }
 
+    // Reads one answer line after "? ", as the quiz does.
+    static Text readAnswer() {
+        const Text prompt;
+        return readConsoleLine(&prompt, -1, -1);
+    }
+
     // Reads one answer line after "? ". Once the scripted keys are used up, the screen and the
     // cursor are noted as they stand during the edit, and Enter is pressed.
     Text answer(const std::vector<Key>& keys) {
@@ -90,8 +91,7 @@ protected:
             screenDuringEdit = console.windowText();
             console.typeText("\r");
         };
-        const Text prompt;
-        return readConsoleLine(&prompt, -1, -1);
+        return readAnswer();
     }
 
     // Column and row, 1-based, of the cursor while the user was still typing.
@@ -103,19 +103,19 @@ protected:
         return text + std::string(static_cast<size_t>(width) - text.size(), ' ');
     }
 
-    platform::MemoryConsole console{80, 25, 25};
     platform::Coord duringEdit;
     std::string screenDuringEdit;
 };
 
-// Each editing key on a one-row answer: the text handed over, what the row shows and where the
-// cursor stands before Enter.
+// Each editing key on a one-row answer: the text handed over, what the row shows, where the
+// cursor stands before Enter and the tones sounded for keys refused.
 TEST_F(LineEditorTest, EditingKeysOnOneRow) {
     struct Case {
         const char* name;
         std::vector<Key> keys;
         Text text;
         int cursorColumn;
+        size_t tones = 0;
     };
     const Case cases[] = {
         {"typing", {"Lima"}, "Lima", 7},
@@ -139,6 +139,7 @@ TEST_F(LineEditorTest, EditingKeysOnOneRow) {
         {"right at the end", {RIGHT, "ab", RIGHT}, "ab", 5},
         {"up below one row", {"abc", UP}, "abc", 6},
         {"down with less than a row after", {"abc", HOME, DOWN}, "abc", 3},
+        {"delete at the end beeps and changes nothing", {"Lima", DEL, HOME, END, DEL}, "Lima", 7, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,15 +147,8 @@ TEST_F(LineEditorTest, EditingKeysOnOneRow) {
         EXPECT_EQ(answer(c.keys), c.text);
         EXPECT_EQ(row(1), padded("? " + c.text, 80));
         EXPECT_EQ(editCursor(), std::make_pair(c.cursorColumn, 1));
-        EXPECT_TRUE(console.beeps.empty());
+        EXPECT_EQ(console.beeps, (std::vector<std::pair<uint32_t, uint32_t>>(c.tones, {1000, 250})));
     }
-}
-
-TEST_F(LineEditorTest, DeleteAtTheEndBeepsAndChangesNothing) {
-    EXPECT_EQ(answer({"Lima", DEL, HOME, END, DEL}), "Lima");
-    EXPECT_EQ(console.beeps, (std::vector<std::pair<uint32_t, uint32_t>>{{1000, 250}, {1000, 250}}));
-    EXPECT_EQ(row(1), padded("? Lima", 80));
-    EXPECT_EQ(editCursor(), std::make_pair(7, 1));
 }
 
 TEST_F(LineEditorTest, KeysOutsideTheTableDoNothing) {
@@ -172,8 +166,7 @@ TEST_F(LineEditorTest, EnterAndCtrlEnterEndTheLineWithoutBeingStored) {
     for (const Key& enter : {Key{"\r"}, Key{CTRL_ENTER}}) {
         useScreen({80, 25});
         type({"Lima", enter, "Quito"});
-        const Text prompt;
-        EXPECT_EQ(readConsoleLine(&prompt, -1, -1), "Lima");
+        EXPECT_EQ(readAnswer(), "Lima");
         EXPECT_EQ(row(1), padded("? Lima", 80));
         EXPECT_EQ(console.cursor().y, 1);
         EXPECT_EQ(console.cursor().x, 0);
@@ -288,24 +281,36 @@ TEST_F(LineEditorTest, EditingOnTheBottomRow) {
     }
 }
 
-TEST_F(LineEditorTest, TextEndingInTheLastColumnIsFollowedByOneEmptyRow) {
-    useScreen({10, 6});
-    EXPECT_EQ(answer({"abcdefgh"}), "abcdefgh");
-    printText(SCREEN, "Correct!", PRINT_NEWLINE);
-    EXPECT_EQ(row(1), "? abcdefgh");
-    EXPECT_EQ(row(2), "          ");
-    EXPECT_EQ(row(3), "Correct!  ");
-}
-
-// Enter with the edit point on the first row of a two-row text: the line end comes after the
-// text, so the next line does not overwrite its second row.
-TEST_F(LineEditorTest, EnterLeavesTheCursorAfterTheTextThenEndsTheLine) {
-    useScreen({10, 6});
-    answer({"abcdefghijkl", HOME});
-    EXPECT_EQ(editCursor(), std::make_pair(3, 1));
-    printText(SCREEN, "Correct!", PRINT_NEWLINE);
-    EXPECT_EQ(row(2), "ijkl      ");
-    EXPECT_EQ(row(3), "Correct!  ");
+// Whatever the edit point, the line end comes after the whole text: the next line starts on the
+// row below its last one, an empty row when the text ends in the last column.
+TEST_F(LineEditorTest, TheNextLineStartsBelowTheWholeAnswer) {
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        Text text;
+        std::pair<int, int> cursor;  // where the edit point showed before Enter
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"a text ending in the last column",
+         {"abcdefgh"},
+         "abcdefgh",
+         {1, 2},
+         {"? abcdefgh", "          ", "Correct!  "}},
+        {"Enter on the first of two rows",
+         {"abcdefghijkl", HOME},
+         "abcdefghijkl",
+         {3, 1},
+         {"? abcdefgh", "ijkl      ", "Correct!  "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useScreen({10, 6});
+        EXPECT_EQ(answer(c.keys), c.text);
+        EXPECT_EQ(editCursor(), c.cursor);
+        printText(SCREEN, "Correct!", PRINT_NEWLINE);
+        EXPECT_EQ((std::vector<std::string>{row(1), row(2), row(3)}), c.rows);
+    }
 }
 
 // Far more text than the screen holds, typed in pieces: the text follows the key table even
@@ -320,8 +325,7 @@ TEST_F(LineEditorTest, HundredThousandBytesTypedInPieces) {
         }
         type({HOME, "x", END, "y", LEFT, BACKSPACE, "\r"});
     };
-    const Text prompt;
-    EXPECT_EQ(readConsoleLine(&prompt, -1, -1), "x" + std::string(99'999, 'a') + "y");
+    EXPECT_EQ(readAnswer(), "x" + std::string(99'999, 'a') + "y");
     // The end of the text stays in view, just above the line end.
     const std::string lastRow = row(24);
     EXPECT_EQ(lastRow.substr(lastRow.find_last_not_of(' ') - 1, 2), "ay");
@@ -329,7 +333,7 @@ TEST_F(LineEditorTest, HundredThousandBytesTypedInPieces) {
 }
 
 // Moves in reading order on a screen 10 wide and 4 high whose top row reads "top".
-TEST_F(LineEditorTest, MoveCursorBy) {
+TEST_F(LineEditorTest, MoveCursorByStepsInReadingOrder) {
     struct Case {
         const char* name;
         std::pair<int, int> from;
@@ -376,29 +380,29 @@ public:
     int visibleWrites = 0;
 };
 
-TEST_F(LineEditorTest, CursorVisibility) {
+class CursorVisibilityTest : public ConsoleFixture<WatchedConsole> {};
+
+TEST_F(CursorVisibilityTest, TheCursorShowsOnlyWhileWaitingForKeysAndIsThenAsBefore) {
     for (bool visibleBefore : {true, false}) {
         SCOPED_TRACE(visibleBefore);
-        resetConsoleState();
-        WatchedConsole watched(80, 25, 25);
-        platform::setPlatform(&watched);
-        watched.setCursorInfo({25, visibleBefore});
+        openConsole(80, 25, 25);
+        console.setCursorInfo({25, visibleBefore});
         printText(SCREEN, "? ", 0);
-        watched.visibleWrites = 0;
-        watched.typeText("Lmx");
-        watched.typeKey(LEFT);
-        watched.typeText(
+        console.visibleWrites = 0;
+        console.typeText("Lmx");
+        console.typeKey(LEFT);
+        console.typeText(
             "i\x1b"
             "Lima");
         bool visibleWhileTyping = false;
-        watched.onIdle = [&] {
-            visibleWhileTyping = watched.cursorVisible();
-            watched.typeText("\r");
+        console.onIdle = [&] {
+            visibleWhileTyping = console.cursorVisible();
+            console.typeText("\r");
         };
         EXPECT_EQ(editLine(), "Lima");
         EXPECT_TRUE(visibleWhileTyping);
-        EXPECT_EQ(watched.visibleWrites, 0);
-        EXPECT_EQ(watched.cursorVisible(), visibleBefore);
+        EXPECT_EQ(console.visibleWrites, 0);
+        EXPECT_EQ(console.cursorVisible(), visibleBefore);
     }
 }
 
@@ -409,12 +413,19 @@ TEST_F(LineEditorTest, WaitsForKeysWithoutTimeLimit) {
         if (++idle < 3) return;
         console.typeText(idle == 3 ? "Quito" : "\r");
     };
-    const Text prompt;
-    EXPECT_EQ(readConsoleLine(&prompt, -1, -1), "Quito");
+    EXPECT_EQ(readAnswer(), "Quito");
     EXPECT_EQ(console.waits, std::vector<int>(4, -1));
 }
 
-TEST_F(LineEditorTest, PromptQuestionMarkAndLineEnd) {
+// Keys that never end the edit make the wait for them fail, instead of waiting for ever.
+TEST_F(LineEditorTest, AnEditThatNeverEndsFailsInsteadOfHanging) {
+    console.onIdle = [this] { console.typeText("a"); };
+    EXPECT_THROW(readAnswer(), std::runtime_error);
+    EXPECT_EQ(console.waits.size(), size_t{platform::MemoryConsole::IDLE_LIMIT + 1});
+}
+
+// The prompt, the "? " after it and the line end after the answer are each the caller's choice.
+TEST_F(LineEditorTest, PromptQuestionMarkAndLineEndAreEachOptional) {
     struct Case {
         const char* name;
         std::optional<Text> prompt;
@@ -440,28 +451,30 @@ TEST_F(LineEditorTest, PromptQuestionMarkAndLineEnd) {
     }
 }
 
-// Output that filled the bottom-right cell still owes its line feed: typing starts on a fresh
-// row, not over that cell, even with no prompt written before it.
-TEST_F(LineEditorTest, OwedWrapIsCarriedOutBeforeThePrompt) {
-    useScreen({10, 3});
-    printText(SCREEN, "one", PRINT_NEWLINE);
-    printText(SCREEN, "two", PRINT_NEWLINE);
-    printText(SCREEN, "abcdefghij", 0);
-    console.typeText("ok\r");
-    readConsoleLine(nullptr, 0, 0);
-    EXPECT_EQ(console.windowText(), "two       \nabcdefghij\nok        \n");
-}
-
-// A prompt that fills the bottom-right cell owes its line feed as well: typing starts on the next
-// row, not over the prompt's last byte.
-TEST_F(LineEditorTest, PromptEndingInTheBottomRightCell) {
-    useScreen({10, 3});
-    printText(SCREEN, "one", PRINT_NEWLINE);
-    printText(SCREEN, "two", PRINT_NEWLINE);
-    const Text prompt = "Capital ";
-    console.typeText("ok\r");
-    EXPECT_EQ(readConsoleLine(&prompt, 1, 0), "ok");
-    EXPECT_EQ(console.windowText(), "two       \nCapital ? \nok        \n");
+// Output or a prompt that filled the bottom-right cell still owes its line feed: typing starts on
+// a fresh row, not over that cell.
+TEST_F(LineEditorTest, AnOwedLineFeedIsCarriedOutBeforeTyping) {
+    struct Case {
+        const char* name;
+        Text output;  // written before the line is read, without a line end
+        std::optional<Text> prompt;
+        int32_t questionMark;
+        std::string window;
+    };
+    const Case cases[] = {
+        {"output and no prompt", "abcdefghij", std::nullopt, 0, "two       \nabcdefghij\nok        \n"},
+        {"a prompt", "", Text("Capital "), 1, "two       \nCapital ? \nok        \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useScreen({10, 3});
+        printText(SCREEN, "one", PRINT_NEWLINE);
+        printText(SCREEN, "two", PRINT_NEWLINE);
+        printText(SCREEN, c.output, 0);
+        console.typeText("ok\r");
+        EXPECT_EQ(readConsoleLine(c.prompt ? &*c.prompt : nullptr, c.questionMark, 0), "ok");
+        EXPECT_EQ(console.windowText(), c.window);
+    }
 }
 
 }  // namespace

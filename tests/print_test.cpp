@@ -5,18 +5,13 @@
 
 #include "console/console_state.h"
 #include "console/print.h"
-#include "platform/testing/memory_console.h"
+#include "tests/console_fixture.h"
 
 namespace {
 
-class PrintTest : public ::testing::Test {
+class PrintTest : public ConsoleFixture<> {
 protected:
-    void SetUp() override {
-        resetConsoleState();
-        platform::setPlatform(&console);
-    }
-
-    platform::MemoryConsole console = platform::MemoryConsole::redirected();
+    void SetUp() override { openRedirected(); }
 };
 
 TEST_F(PrintTest, IntegersHaveASignPosition) {
@@ -54,7 +49,7 @@ TEST_F(PrintTest, RedirectedOutputGetsExactlyThePrintedBytes) {
 // A stream that takes a few bytes at a time still gets every byte; one that fails drops the rest.
 class ShortWriteConsole : public platform::MemoryConsole {
 public:
-    ShortWriteConsole() : MemoryConsole(80, 25, 25) { outputIsConsole = inputIsConsole = false; }
+    using MemoryConsole::MemoryConsole;
     bool writeOutput(const uint8_t* bytes, uint32_t count, uint32_t& written) override {
         if (failAfter-- <= 0) return false;
         return MemoryConsole::writeOutput(bytes, count < 3 ? count : 3, written);
@@ -62,10 +57,15 @@ public:
     int failAfter = 1000;
 };
 
-TEST(PrintWrites, PartialWritesAreContinuedAndFailuresDropTheRest) {
-    resetConsoleState();
-    ShortWriteConsole console;
-    platform::setPlatform(&console);
+class ShortWritesTest : public ConsoleFixture<ShortWriteConsole> {
+protected:
+    void SetUp() override {
+        ConsoleFixture::SetUp();
+        console.outputIsConsole = false;
+    }
+};
+
+TEST_F(ShortWritesTest, PartialWritesAreContinuedAndFailuresDropTheRest) {
     printText(SCREEN, "Name the capital of Peru", PRINT_NEWLINE);
     EXPECT_EQ(console.output, "Name the capital of Peru\r\n");
     console.output.clear();

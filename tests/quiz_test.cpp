@@ -6,19 +6,18 @@
 #include "console/console_state.h"
 #include "console/keys.h"
 #include "platform/keyboard_layout.h"
-#include "platform/testing/memory_console.h"
 #include "quiz/quiz.h"
 #include "random/random.h"
+#include "tests/console_fixture.h"
 
 namespace {
 
-class QuizTest : public ::testing::Test {
+class QuizTest : public ConsoleFixture<> {
 protected:
     void SetUp() override {
-        resetConsoleState();
+        openRedirected();
         resetRandomState();
         resetQuizState();
-        platform::setPlatform(&console);
         fillQuestionBank();
     }
 
@@ -26,26 +25,34 @@ protected:
         for (size_t i = 0; i < weights.size(); ++i) quizState().StudyWeight[i + 1] = weights[i];
     }
 
-    // Starts a round as the round loop does, selects, and returns the draws it took.
-    uint32_t selectFreshRound() {
+    // Starts a round as the round loop does, and selects.
+    static void selectFreshRound() {
         startRound();
-        const uint32_t before = randomState().generator.nextIndex % 624;
         selectRound();
-        return randomState().generator.nextIndex - before;
+    }
+
+    // The draws taken since seeding with 0: where the next draw stands in that seed's sequence.
+    static int drawsSinceSeedZero() {
+        const double next = nextRandom(1.0f);
+        seedRandom(0, 0);
+        for (int taken = 0; taken < 1000; ++taken) {
+            if (nextRandom(1.0f) == next) return taken;
+        }
+        return -1;
     }
 
     std::vector<int32_t> slots() const {
         const QuizState& quiz = quizState();
         return {quiz.RoundOrder.begin() + 1, quiz.RoundOrder.begin() + 13};
     }
-
-    platform::MemoryConsole console = platform::MemoryConsole::redirected();
 };
 
-TEST_F(QuizTest, SelectionMatchesTheWorkedExamples) {
+// Each country draws once against the chance its weight gives, and a country taken draws slots
+// until it meets a free one.
+TEST_F(QuizTest, SelectionDrawsAChancePerCountryThenSlotsUntilAFreeOne) {
     struct Case {
         std::vector<int32_t> weights;
-        uint32_t draws;
+        int draws;
         std::vector<int32_t> slots;
     };
     const Case cases[] = {
@@ -56,18 +63,20 @@ TEST_F(QuizTest, SelectionMatchesTheWorkedExamples) {
     for (const Case& c : cases) {
         seedRandom(0, 0);
         setWeights(c.weights);
-        EXPECT_EQ(selectFreshRound(), c.draws);
+        selectFreshRound();
         EXPECT_EQ(slots(), c.slots);
         const auto filled = std::ranges::count_if(c.slots, [](int32_t row) { return row != 0; });
         EXPECT_EQ(quizState().askedCount, filled);
+        EXPECT_EQ(drawsSinceSeedZero(), c.draws);
     }
 }
 
 TEST_F(QuizTest, SecondSelectionContinuesTheSequence) {
     seedRandom(0, 0);
     selectFreshRound();
-    EXPECT_EQ(selectFreshRound(), 37u);
+    selectFreshRound();
     EXPECT_EQ(slots(), (std::vector<int32_t>{9, 7, 11, 8, 6, 1, 3, 12, 5, 4, 10, 2}));
+    EXPECT_EQ(drawsSinceSeedZero(), 56 + 37);
 }
 
 // Three questions as a user meets them: one right, two wrong, then the summary.
@@ -139,16 +148,13 @@ TEST_F(QuizTest, RedirectedReplayWaitTakesNoByteAndEndsWithTheInput) {
 namespace {
 
 // The replay wait at a console: keys come from the keyboard layer.
-class ConsoleReplayTest : public ::testing::Test {
+class ConsoleReplayTest : public ConsoleFixture<> {
 protected:
     void SetUp() override {
-        resetConsoleState();
+        ConsoleFixture::SetUp();
         resetQuizState();
-        platform::setPlatform(&console);
         console.outputIsConsole = false;  // plain output keeps the check on the printed bytes simple
     }
-
-    platform::MemoryConsole console{80, 25, 25};
 };
 
 TEST_F(ConsoleReplayTest, APendingKeyEndsTheWaitAtOnce) {

@@ -6,31 +6,32 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/testing/memory_console.h"
 #include "random/random.h"
+#include "tests/console_fixture.h"
 
 namespace {
 
-class RandomTest : public ::testing::Test {
+class RandomTest : public ConsoleFixture<> {
 protected:
     void SetUp() override {
+        ConsoleFixture::SetUp();
         resetRandomState();
-        platform::setPlatform(&console);
     }
 
     // The 32-bit word behind a value: every value carries exactly the bits of one tempered word.
     static uint32_t word(double value) { return static_cast<uint32_t>(value * 4294967296.0); }
 
-    std::vector<uint32_t> firstWords(double seed, int count) {
-        seedRandom(seed, 0);
+    static std::vector<uint32_t> drawWords(int count) {
         std::vector<uint32_t> words;
         words.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) words.push_back(word(nextRandom(1.0f)));
         return words;
     }
 
-    platform::MemoryConsole console{80, 25, 25};
+    static std::vector<uint32_t> firstWords(double seed, int count) {
+        seedRandom(seed, 0);
+        return drawWords(count);
+    }
 };
 
 TEST_F(RandomTest, SeedsGiveTheirKnownWords) {
@@ -83,12 +84,14 @@ TEST_F(RandomTest, DrawsMatchTheReferenceTwister) {
     for (int i = 0; i < 2000; ++i) ASSERT_EQ(word(nextRandom(1.0f)), reference()) << "draw " << i;
 }
 
-TEST_F(RandomTest, The625thDrawRegeneratesAgain) {
-    seedRandom(0, 0);
-    for (int i = 0; i < 624; ++i) nextRandom(1.0f);
-    EXPECT_EQ(randomState().generator.nextIndex, 624u);
-    nextRandom(1.0f);
-    EXPECT_EQ(randomState().generator.nextIndex, 1u);
+// The last word of each block of 624 and the first of the next, which only a state regenerated
+// exactly then gives.
+TEST_F(RandomTest, EachBlockOf624DrawsComesFromAFreshState) {
+    const std::vector<uint32_t> words = firstWords(0, 1249);
+    EXPECT_EQ(words[623], 0x2cbb8853u);
+    EXPECT_EQ(words[624], 0x7557773au);
+    EXPECT_EQ(words[1247], 0x32b3fa89u);
+    EXPECT_EQ(words[1248], 0xcc62445fu);
 }
 
 TEST_F(RandomTest, ZeroArgumentRepeatsTheLastValue) {
@@ -122,16 +125,17 @@ TEST_F(RandomTest, TimerUsesTheCounterOrFallsBackToTicks) {
     resetRandomState();
     console.ticks = 4999;
     EXPECT_DOUBLE_EQ(timerSeconds(), 4.999);
-    seedRandom(timerSeconds(), 0);
-    EXPECT_EQ(randomState().generator.words[0], 4u);
+    EXPECT_EQ(firstWords(timerSeconds(), 8), firstWords(4, 8));
 }
 
 TEST_F(RandomTest, OtherGeneratorSelectorsLeaveThisOneAlone) {
+    const auto nine = firstWords(9, 8);
+    const auto seven = firstWords(7, 8);
     seedRandom(9, 0);
     for (int32_t selector : {1, 2, 4, 5}) seedRandom(1234, selector);
-    EXPECT_EQ(randomState().generator.words[0], 9u);
+    EXPECT_EQ(drawWords(8), nine);
     seedRandom(7, 3);
-    EXPECT_EQ(randomState().generator.words[0], 7u);
+    EXPECT_EQ(drawWords(8), seven);
 }
 
 }  // namespace

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/console_state.h"
 #include "console/print.h"
 #include "console/screen.h"
-#include "platform/testing/memory_console.h"
+#include "tests/console_fixture.h"
 
 namespace {
 
@@ -44,15 +43,9 @@ public:
     }
 };
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public ConsoleFixture<TestConsole> {
 protected:
-    void SetUp() override { open(10, 4, 4); }
-
-    void open(int width, int bufferHeight, int windowHeight) {
-        resetConsoleState();
-        console = std::make_unique<TestConsole>(width, bufferHeight, windowHeight);
-        platform::setPlatform(console.get());
-    }
+    void SetUp() override { openConsole(10, 4, 4); }
 
     void write(const std::string& bytes, uint32_t flags = 0) {
         consoleWrite(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()), flags);
@@ -62,17 +55,15 @@ protected:
     std::vector<std::string> rows(int first, int last) const {
         std::vector<std::string> text;
         for (int y = first; y <= last; ++y) {
-            std::string row = console->rowText(y);
+            std::string row = console.rowText(y);
             row.erase(row.find_last_not_of(' ') + 1);
             text.push_back(row);
         }
         return text;
     }
-    std::vector<std::string> allRows() const { return rows(0, console->bufferHeight() - 1); }
+    std::vector<std::string> allRows() const { return rows(0, console.bufferHeight() - 1); }
 
-    std::pair<int, int> cursor() const { return {console->cursor().x, console->cursor().y}; }
-
-    std::unique_ptr<TestConsole> console;
+    std::pair<int, int> cursor() const { return {console.cursor().x, console.cursor().y}; }
 };
 
 using Rows = std::vector<std::string>;
@@ -99,7 +90,7 @@ TEST_F(ScreenTest, BytesLandInCells) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
-        SetUp();
+        openConsole(10, 4, 4);
         write(c.bytes);
         EXPECT_EQ(allRows(), c.screen);
         EXPECT_EQ(cursor(), c.cursor);
@@ -109,9 +100,9 @@ TEST_F(ScreenTest, BytesLandInCells) {
 // The tone sounds before the bytes gathered ahead of it reach the screen; no cell changes.
 TEST_F(ScreenTest, BellSoundsOnceAndWritesNothing) {
     write("ab\x07");
-    EXPECT_EQ(console->beeps, (std::vector<std::pair<uint32_t, uint32_t>>{{1000, 250}}));
-    ASSERT_EQ(console->topRowAtBeep.size(), 1u);
-    EXPECT_EQ(console->topRowAtBeep[0], std::string(10, ' '));
+    EXPECT_EQ(console.beeps, (std::vector<std::pair<uint32_t, uint32_t>>{{1000, 250}}));
+    ASSERT_EQ(console.topRowAtBeep.size(), 1u);
+    EXPECT_EQ(console.topRowAtBeep[0], std::string(10, ' '));
     EXPECT_EQ(allRows(), (Rows{"ab", "", "", ""}));
     EXPECT_EQ(cursor(), (Cursor{2, 0}));
 }
@@ -120,7 +111,7 @@ TEST_F(ScreenTest, BellSoundsOnceAndWritesNothing) {
 TEST_F(ScreenTest, OneCellWritePerRowSegment) {
     write("abc");
     write(std::string(25, 'x'));
-    EXPECT_EQ(console->cellWrites, 1 + 3);
+    EXPECT_EQ(console.cellWrites, 1 + 3);
 }
 
 TEST_F(ScreenTest, LineEndOnLastRowScrollsAtOnce) {
@@ -132,7 +123,7 @@ TEST_F(ScreenTest, LineEndOnLastRowScrollsAtOnce) {
 
 // A write that ends in the bottom-right cell owes its line feed to the next write, unless the
 // cursor is placed or the screen cleared in between.
-TEST_F(ScreenTest, DeferredWrap) {
+TEST_F(ScreenTest, AWriteEndingInTheBottomRightCellOwesItsLineFeed) {
     struct Case {
         const char* name;
         std::function<void()> between;
@@ -163,7 +154,7 @@ TEST_F(ScreenTest, DeferredWrap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        openConsole(10, 4, 4);
         write("r1\r\nr2\r\nr3\r\n0123456789");
         EXPECT_EQ(allRows(), (Rows{"r1", "r2", "r3", "0123456789"}));
         EXPECT_EQ(cursor(), (Cursor{9, 3}));
@@ -185,20 +176,20 @@ TEST_F(ScreenTest, ManyLineFeedsBlankTheScreen) {
 // A buffer of 8 rows behind a window of 3: the window follows the output down the buffer, and
 // only at the buffer's end does the content move.
 TEST_F(ScreenTest, WindowSlidesDownATallerBuffer) {
-    open(10, 8, 3);
+    openConsole(10, 8, 3);
     clearScreen(CLEAR_DEFAULT);
     write("L1\r\nL2\r\nL3\r\n");
-    EXPECT_EQ(console->window().top, 1);
-    EXPECT_EQ(console->windowText(), "L2        \nL3        \n          \n");
+    EXPECT_EQ(console.window().top, 1);
+    EXPECT_EQ(console.windowText(), "L2        \nL3        \n          \n");
     EXPECT_EQ(cursor(), (Cursor{0, 3}));
     EXPECT_EQ(cursorRow(), 3);
 
     write("L4\r\nL5\r\nL6\r\nL7\r\nL8");
-    EXPECT_EQ(console->window().top, 5);
+    EXPECT_EQ(console.window().top, 5);
     EXPECT_EQ(allRows(), (Rows{"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8"}));
 
     write("\r\nL9");
-    EXPECT_EQ(console->window().top, 5);
+    EXPECT_EQ(console.window().top, 5);
     EXPECT_EQ(allRows(), (Rows{"L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9"}));
 
     clearScreen(CLEAR_DEFAULT);
@@ -224,18 +215,18 @@ TEST_F(ScreenTest, PartialViewAfterTheWindowChangedHeight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
-        open(10, 10, 5);
+        openConsole(10, 10, 5);
         clearScreen(CLEAR_DEFAULT);
-        console->resizeWindow(c.height);
+        console.resizeWindow(c.height);
         const platform::Cell marker{'#', platform::DEFAULT_ATTRIBUTE};
-        console->writeCells(&marker, 1, {0, 5});
+        console.writeCells(&marker, 1, {0, 5});
 
         write("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng");
         EXPECT_EQ(viewRows().top, 1);
         EXPECT_EQ(viewRows().bottom, 5);
         EXPECT_EQ(allRows(), (Rows{"c", "d", "e", "f", "g", "#", "", "", "", ""}));
         EXPECT_EQ(cursor(), (Cursor{1, 4}));
-        EXPECT_EQ(console->window().top, c.windowTop);
+        EXPECT_EQ(console.window().top, c.windowTop);
 
         write(std::string(9, '\n'));
         EXPECT_EQ(allRows(), c.afterScroll);
@@ -245,9 +236,9 @@ TEST_F(ScreenTest, PartialViewAfterTheWindowChangedHeight) {
 // A terminal whose window (and so its buffer) lost rows: the view shrinks with it instead of
 // writing into rows that no longer exist.
 TEST_F(ScreenTest, TerminalThatShrankScrollsInItsRemainingRows) {
-    open(10, 6, 6);
+    openConsole(10, 6, 6);
     clearScreen(CLEAR_DEFAULT);
-    console->reportedRows = 4;
+    console.reportedRows = 4;
     write("a\r\nb\r\nc\r\nd\r\ne\r\nf");
     EXPECT_EQ(allRows(), (Rows{"c", "d", "e", "f", "", ""}));
     EXPECT_EQ(cursor(), (Cursor{1, 3}));
@@ -256,12 +247,11 @@ TEST_F(ScreenTest, TerminalThatShrankScrollsInItsRemainingRows) {
     EXPECT_EQ(cursor(), (Cursor{0, 0}));
 }
 
-uint32_t packed(int column, int row, bool visible) {
-    return static_cast<uint32_t>(column % 256) | static_cast<uint32_t>(row % 256) << 8 | (visible ? 1u << 16 : 0);
-}
-
-TEST_F(ScreenTest, PlaceCursor) {
-    open(300, 25, 25);
+// A place outside the view leaves the cursor where it is. The answer is the cell the cursor is
+// then on, its column in the low byte and its row in the next (each modulo 256), and in bit 16
+// whether the cursor showed before.
+TEST_F(ScreenTest, PlaceCursorMovesOnlyWithinTheViewAndAnswersTheCell) {
+    openConsole(300, 25, 25);
     write("abc");
     struct Case {
         int row, column, visibility;
@@ -270,46 +260,60 @@ TEST_F(ScreenTest, PlaceCursor) {
         bool visibleAfter;
     };
     const Case cases[] = {
-        {0, 0, -1, packed(4, 1, true), {3, 0}, true},          {30, 1, -1, packed(4, 1, true), {3, 0}, true},
-        {5, 301, 0, packed(4, 1, true), {3, 0}, false},        {5, 10, -1, packed(10, 5, false), {9, 4}, false},
-        {25, 300, 1, packed(300, 25, false), {299, 24}, true}, {-1, 2, -1, packed(300, 25, true), {299, 24}, true},
-        {1, 0, -1, packed(300, 1, true), {299, 0}, true},
+        {0, 0, -1, 0x1'01'04, {3, 0}, true},      {30, 1, -1, 0x1'01'04, {3, 0}, true},
+        {5, 301, 0, 0x1'01'04, {3, 0}, false},    {5, 10, -1, 0x0'05'0A, {9, 4}, false},
+        {25, 300, 1, 0x0'19'2C, {299, 24}, true}, {-1, 2, -1, 0x1'19'2C, {299, 24}, true},
+        {1, 0, -1, 0x1'01'2C, {299, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.row << "," << c.column << "," << c.visibility);
         EXPECT_EQ(placeCursor(c.row, c.column, c.visibility), c.result);
         EXPECT_EQ(cursor(), c.cursor);
-        EXPECT_EQ(console->cursorVisible(), c.visibleAfter);
+        EXPECT_EQ(console.cursorVisible(), c.visibleAfter);
     }
 }
 
-// With standard output redirected nothing reaches a screen, and the queries give the fixed
-// no-console answers.
-TEST_F(ScreenTest, NoConsoleAnswers) {
-    console->outputIsConsole = false;
-    EXPECT_EQ(screenSize().width, 80);
-    EXPECT_EQ(screenSize().height, 25);
-    EXPECT_EQ(viewRows().top, 1);
-    EXPECT_EQ(viewRows().bottom, 25);
-    EXPECT_EQ(cursorColumn(), 0);
-    EXPECT_EQ(cursorRow(), 0);
-    EXPECT_EQ(placeCursor(30, 1, 0), 0u);
-    clearScreen(CLEAR_DEFAULT);
-    write("ab\r\n");
-    EXPECT_EQ(console->output, "ab\r\n");
-    EXPECT_TRUE(console->cursorVisible());
-}
-
-// A one-row window is no console either, but its cursor is still reported in raw coordinates.
-TEST_F(ScreenTest, OneRowWindowIsNoConsole) {
-    open(20, 1, 1);
-    console->setCursorPosition({7, 0});
-    EXPECT_EQ(screenSize().width, 80);
-    EXPECT_EQ(cursorColumn(), 7);
-    EXPECT_EQ(cursorRow(), 0);
-    EXPECT_EQ(placeCursor(1, 1, 0), packed(1, 1, true));
-    EXPECT_EQ(cursor(), (Cursor{7, 0}));
-    EXPECT_TRUE(console->cursorVisible());
+// With standard output redirected, or a window one row high, nothing reaches a screen: the bytes
+// go to standard output as they are, and the size and the view are the fixed no-console ones. The
+// cursor is reported in raw coordinates, where there is a console to tell it.
+TEST_F(ScreenTest, WithoutAScreenTheQueriesGiveTheNoConsoleAnswers) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        Cursor reported;         // cursorColumn() and cursorRow()
+        uint32_t placedInView;   // placeCursor(1, 1, 0)
+        uint32_t placedOutside;  // placeCursor(30, 1, 0)
+    };
+    const Case cases[] = {
+        {"redirected output", [this] { console.outputIsConsole = false; }, {0, 0}, 0x0'01'01, 0x0'00'00},
+        {"a one-row window",
+         [this] {
+             openConsole(20, 1, 1);
+             console.setCursorPosition({7, 0});
+         },
+         {7, 0},
+         0x1'01'01,
+         0x1'00'07},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openConsole(10, 4, 4);
+        c.setUp();
+        const Rows before = allRows();
+        EXPECT_EQ(screenSize().width, 80);
+        EXPECT_EQ(screenSize().height, 25);
+        EXPECT_EQ(viewRows().top, 1);
+        EXPECT_EQ(viewRows().bottom, 25);
+        EXPECT_EQ((Cursor{cursorColumn(), cursorRow()}), c.reported);
+        EXPECT_EQ(placeCursor(1, 1, 0), c.placedInView);
+        EXPECT_EQ(placeCursor(30, 1, 0), c.placedOutside);
+        clearScreen(CLEAR_DEFAULT);
+        write("ab\r\n");
+        EXPECT_EQ(console.output, "ab\r\n");
+        EXPECT_EQ(allRows(), before);
+        EXPECT_EQ(cursor(), c.reported);
+        EXPECT_TRUE(console.cursorVisible());
+    }
 }
 
 // A plain terminal, one byte at a time, for comparison: writes a cell and wraps, and scrolls
@@ -378,22 +382,22 @@ TEST_F(ScreenTest, AnyBytesGiveACorrectGrid) {
         for (size_t chunk : {size_t{1}, size_t{7}, size_t{1500}, text.size()}) {
             SCOPED_TRACE(testing::Message() << size.width << "x" << size.bufferHeight << "/" << size.windowHeight
                                             << " in writes of " << chunk);
-            open(size.width, size.bufferHeight, size.windowHeight);
+            openConsole(size.width, size.bufferHeight, size.windowHeight);
             clearScreen(CLEAR_DEFAULT);
             for (size_t at = 0; at < text.size(); at += chunk) write(text.substr(at, chunk));
 
             ReferenceScreen reference(size.width, size.bufferHeight);
             reference.feed(text);
             for (int y = 0; y < size.bufferHeight; ++y) {
-                ASSERT_EQ(console->rowText(y), reference.rows[y]) << "row " << y;
+                ASSERT_EQ(console.rowText(y), reference.rows[y]) << "row " << y;
             }
             // A cursor past the last row is a line feed still owed; the console shows it on the last cell.
             const Cursor expected = reference.y == size.bufferHeight ? Cursor{size.width - 1, size.bufferHeight - 1}
                                                                      : Cursor{reference.x, reference.y};
             EXPECT_EQ(cursor(), expected);
-            EXPECT_EQ(console->window().bottom, size.bufferHeight - 1);
-            EXPECT_EQ(console->window().top, size.bufferHeight - size.windowHeight);
-            EXPECT_EQ(console->beeps.size(), 6u);
+            EXPECT_EQ(console.window().bottom, size.bufferHeight - 1);
+            EXPECT_EQ(console.window().top, size.bufferHeight - size.windowHeight);
+            EXPECT_EQ(console.beeps.size(), 6u);
         }
     }
 }

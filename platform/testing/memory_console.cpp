@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "platform/keyboard_layout.h"
@@ -188,6 +189,10 @@ void MemoryConsole::waitForInput(int timeoutMs) {
     waits.push_back(timeoutMs);
     if (!pendingInput.empty()) return;
     if (!onIdle) throw std::runtime_error("waiting for console input that no test scripted");
+    if (++idleCalls_ > IDLE_LIMIT) {
+        throw std::runtime_error("still waiting for console input after " + std::to_string(IDLE_LIMIT) +
+                                 " calls of the idle callback: the keys it typed never ended the wait");
+    }
     onIdle();
 }
 

@@ -31,8 +31,11 @@ public:
     std::deque<InputRecord> pendingInput;  // console input queue
     bool failInputReads = false;
     // Called when waitForInput finds nothing pending; with none set, such a wait throws, so a
-    // test never hangs on input it did not script.
+    // test never hangs on input it did not script. After IDLE_LIMIT calls the wait throws too:
+    // a behaviour that no longer ends (a key it ignores, typed again at every wait) fails its
+    // test instead of hanging it.
     std::function<void()> onIdle;
+    static constexpr int IDLE_LIMIT = 10000;
 
     void typeKey(const KeyEvent& event);      // queue one key event
     void typeText(const std::string& ascii);  // key-down and key-up events per character
@@ -97,6 +100,7 @@ private:
     CursorInfo cursorInfo_;
     uint16_t attribute_ = DEFAULT_ATTRIBUTE;
     size_t stdinPos_ = 0;
+    int idleCalls_ = 0;
     ControlHandler handler_ = nullptr;
 };
 

@@ -1,18 +1,28 @@
-"""A real terminal for end-to-end tests: the program runs in a tmux pane of a chosen size.
+"""What the end-to-end tests share: a real terminal (a tmux pane of a chosen size), the program on
+a pseudo-terminal of its own, finding the quiz's questions on a screen, and waiting.
 
 Keys are typed with send-keys and the screen is read with capture-pane, scroll-back included.
 Every session gets its own tmux server socket, so tests never meet each other's sessions.
 """
+import fcntl
 import os
+import re
+import select
 import shlex
+import shutil
+import struct
 import subprocess
 import tempfile
+import termios
 import time
-import uuid
 
+from bank import QUESTION
 
 # The tmux names of the keys the tests press; anything else is typed as it stands.
 KEY_NAMES = {"BSpace", "Home", "End", "DC", "Left", "Right", "Up", "Down", "Escape", "Tab", "Enter"}
+
+# The environment the program runs in: a UTF-8 locale and a common terminal type.
+TERMINAL_ENVIRONMENT = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "xterm-256color"}
 
 
 def wait_until(predicate, what, timeout=10.0):
@@ -30,17 +40,45 @@ def read_text(path):
         return f.read().strip()
 
 
+def child_of(pid):
+    """The process id of a child of the process, or None while it has none."""
+    out = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout.split()
+    return int(out[0]) if out else None
+
+
+def contains_run(rows, run):
+    """Whether the rows hold the run of rows, in order and next to each other."""
+    return any(rows[i:i + len(run)] == run for i in range(len(rows) - len(run) + 1))
+
+
+def answer_row(rows, number):
+    """The row of question `number`'s answer, under its header and question, or None while it is
+    not shown."""
+    for i in range(len(rows) - 2):
+        if re.fullmatch(rf" {number} of \d+", rows[i]) and rows[i + 1].startswith(QUESTION):
+            return i + 2
+    return None
+
+
+def prompt_row(rows, number):
+    """The row of the empty answer prompt of question `number`, or None while it is not shown."""
+    i = answer_row(rows, number)
+    return i if i is not None and rows[i] == "?" else None
+
+
 class Terminal:
     def __init__(self, command, width=80, height=25, env=None):
-        self.socket = os.path.join(tempfile.gettempdir(), f"cq-tmux-{uuid.uuid4().hex[:12]}")
+        # The tmux server's socket and the files the pane's shell writes, in a folder of their own.
+        self.folder = tempfile.mkdtemp(prefix="cq-terminal-")
+        self.socket = os.path.join(self.folder, "tmux")
         self.name = "quiz"
-        self.status_file = tempfile.mktemp(prefix="cq-status-")
-        environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "xterm-256color"}
-        environment.update(env or {})
-        exports = " ".join(f"{k}={shlex.quote(v)}" for k, v in environment.items())
+        self.status_file = os.path.join(self.folder, "status")
+        self.settings_file = os.path.join(self.folder, "settings-before")
+        exports = " ".join(f"{k}={shlex.quote(v)}" for k, v in {**TERMINAL_ENVIRONMENT, **(env or {})}.items())
         # The shell stays after the program ends, so its exit status and the terminal's settings
         # can still be read.
-        inner = f"trap : INT QUIT TERM HUP; export {exports}; stty -g > {self.status_file}.before; {command}; echo $? > {self.status_file}; exec sleep 600"
+        inner = (f"trap : INT QUIT TERM HUP; export {exports}; stty -g > {self.settings_file}; {command}; "
+                 f"echo $? > {self.status_file}; exec sleep 600")
         self._tmux("new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height),
                    "sh", "-c", inner)
         self._tmux("set-option", "-t", self.name, "history-limit", "5000")
@@ -103,10 +141,8 @@ class Terminal:
         self._tmux("resize-window", "-t", self.name, "-x", str(width), "-y", str(height))
 
     def pid(self):
-        """The program's process id (the child of the pane's shell)."""
-        shell = self._tmux("display-message", "-t", self.name, "-p", "#{pane_pid}").stdout.strip()
-        out = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True).stdout.split()
-        return int(out[0]) if out else None
+        """The program's process id (the child of the pane's shell), or None once it has ended."""
+        return child_of(self._tmux("display-message", "-t", self.name, "-p", "#{pane_pid}").stdout.strip())
 
     def wait_for(self, predicate, timeout=10.0, what="the screen"):
         deadline = time.monotonic() + timeout
@@ -120,35 +156,100 @@ class Terminal:
     def wait_for_text(self, text, timeout=10.0):
         return self.wait_for(lambda rows: any(text in row for row in rows), timeout, repr(text))
 
+    def wait_for_prompt(self, number, timeout=10.0):
+        """Waits for question `number` with its empty answer prompt; returns the country, the
+        number of questions asked and the screen row (0-based) of the prompt."""
+        rows = self.wait_for(lambda r: prompt_row(r, number) is not None, timeout, f"question {number}")
+        i = prompt_row(rows, number)
+        return rows[i - 1][len(QUESTION):], int(rows[i - 2].split(" of ")[1]), i
+
+    def ended(self):
+        """Whether the program has ended (the pane's shell has written its exit status)."""
+        return os.path.exists(self.status_file) and read_text(self.status_file) != ""
+
     def exit_status(self, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if os.path.exists(self.status_file) and read_text(self.status_file):
-                return int(read_text(self.status_file))
-            time.sleep(0.02)
-        raise AssertionError("the program did not end")
+        wait_until(self.ended, "the program to end", timeout)
+        return int(read_text(self.status_file))
 
     def settings_before(self):
-        return read_text(self.status_file + ".before")
+        return read_text(self.settings_file)
 
     def settings_now(self):
         """The pane's terminal settings, read through the pane's own tty."""
         return self.stty("-g")
 
+    def tty(self):
+        """The path of the pane's terminal device."""
+        return self._tmux("display-message", "-t", self.name, "-p", "#{pane_tty}").stdout.strip()
+
     def stty(self, *args):
         """stty run on the pane's own tty ("-a" lists the settings by name)."""
-        tty = self._tmux("display-message", "-t", self.name, "-p", "#{pane_tty}").stdout.strip()
-        with open(tty) as f:
+        with open(self.tty()) as f:
             return subprocess.run(["stty", *args], stdin=f, capture_output=True, text=True).stdout.strip()
 
     def close(self):
+        running = not self.ended()
         self._tmux("kill-server", check=False)
-        for path in (self.status_file, self.status_file + ".before"):
-            if os.path.exists(path):
-                os.remove(path)
+        if running:
+            # The hang-up ends the program, and the pane's shell still writes its exit status.
+            try:
+                wait_until(self.ended, "the program to end at the hang-up", timeout=5.0)
+            except AssertionError:
+                pass
+        shutil.rmtree(self.folder, ignore_errors=True)
 
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
         self.close()
+
+
+class PtyProgram:
+    """The program on a pseudo-terminal of its own (its controlling terminal) of any size (tmux
+    stops at 10000), with its output kept and its reading in the test's hands."""
+
+    def __init__(self, program, rows=25, columns=80):
+        self.master, self.slave = os.openpty()
+        self.resize(rows, columns)
+        self.before = termios.tcgetattr(self.slave)
+        self.proc = subprocess.Popen([program], stdin=self.slave, stdout=self.slave, stderr=self.slave,
+                                     env={**os.environ, **TERMINAL_ENVIRONMENT}, start_new_session=True,
+                                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        self.output = bytearray()
+        self.seen = 0  # where the output not yet waited for starts
+
+    def resize(self, rows, columns):
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+    def read(self, quiet=0.3):
+        """Reads until the program has been silent for `quiet` seconds."""
+        while select.select([self.master], [], [], quiet)[0]:
+            self.output += os.read(self.master, 65536)
+
+    def read_until(self, marker, timeout=10.0):
+        """Reads until the marker shows in output not waited for before, and takes it as seen."""
+        deadline = time.monotonic() + timeout
+        while (found := self.output.find(marker, self.seen)) < 0:
+            if not select.select([self.master], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                raise AssertionError(f"timed out waiting for {marker!r}")
+            self.output += os.read(self.master, 65536)
+        self.seen = found + len(marker)
+
+    def drain(self):
+        """Reads what the program writes until it is quiet, and takes it all as seen."""
+        self.read(0.2)
+        self.seen = len(self.output)
+
+    def type(self, keys, chunk=400):
+        """Types in pieces the key ring holds, reading the echo meanwhile."""
+        for start in range(0, len(keys), chunk):
+            os.write(self.master, keys[start:start + chunk])
+            self.read(0.05)
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        os.close(self.master)
+        os.close(self.slave)

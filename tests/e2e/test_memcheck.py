@@ -35,7 +35,7 @@ def memcheck(lines):
              "--errors-for-leak-kinds=definite,indirect,possible", "--error-exitcode=99",
              f"--suppressions={SUPPRESSIONS}",
              f"--log-file={log}", PROGRAM],
-            input=answer_lines(lines), stdout=subprocess.DEVNULL, timeout=600)
+            input=answer_lines(lines), stdout=subprocess.DEVNULL, timeout=120)
         with open(log) as report:
             return proc.returncode, report.read()
 

@@ -17,7 +17,6 @@ PROGRAM = None  # the command that starts the program: a launcher (wine), if any
 LAUNCHER_KIB = 0  # the launcher's own peak memory, which the memory limit comes on top of
 
 
-
 class Player:
     """Reads the program's output line by line and answers each question as it comes."""
 

@@ -14,8 +14,6 @@ from terminal import wait_until
 PROGRAM = None
 
 
-
-
 def stopped(pid):
     with open(f"/proc/{pid}/stat") as f:
         return f.read().rsplit(")", 1)[1].split()[0] == "T"

@@ -8,15 +8,9 @@ import time
 import unittest
 
 from bank import QUESTION
-from terminal import Terminal, read_text, wait_until
+from terminal import Terminal, wait_until
 
 PROGRAM = None
-
-
-def ended(t):
-    return os.path.exists(t.status_file) and read_text(t.status_file) != ""
-
-
 
 
 class ClosedStreams(unittest.TestCase):
@@ -60,8 +54,8 @@ class ResourceLimits(unittest.TestCase):
     def test_the_terminal_is_never_raw_without_a_way_back(self):
         for limit, expected in self.LIMITS:
             with self.subTest(limit), Terminal(f"({limit}; exec {PROGRAM})") as t:
-                wait_until(lambda: ended(t) or t.settings_now() != t.settings_before(), "a start or an end")
-                if ended(t):
+                wait_until(lambda: t.ended() or t.settings_now() != t.settings_before(), "a start or an end")
+                if t.ended():
                     self.assertEqual(t.exit_status(), 1)
                     t.wait_for_text("capital-quiz: cannot set up signal handling")
                 else:

@@ -1,7 +1,6 @@
 """Answers typed and edited at a real terminal: the editing keys, long answers that wrap, and
 bytes beyond ASCII. Argument 1 is the path of the program."""
 import os
-import re
 import shlex
 import sys
 import time
@@ -9,14 +8,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bank import CAPITALS, QUESTION  # noqa: E402
-from terminal import Terminal  # noqa: E402
+from terminal import Terminal, contains_run  # noqa: E402
 
 PROGRAM = None
-
-
-
-def contains_run(rows, run):
-    return any(rows[i:i + len(run)] == run for i in range(len(rows) - len(run) + 1))
 
 
 def answer_layout(text, width):
@@ -44,18 +38,8 @@ class Session:
     def next_question(self):
         """Waits for the next question with its empty answer line and returns the country."""
         self.asked += 1
-        header = re.compile(rf" {self.asked} of 12")
-        found = {}
-
-        def ready(rows):
-            for i in range(len(rows) - 2):
-                if header.fullmatch(rows[i]) and rows[i + 1].startswith(QUESTION) and rows[i + 2] == "?":
-                    found["country"] = rows[i + 1][len(QUESTION):]
-                    return True
-            return False
-
-        self.term.wait_for(ready, what=f"question {self.asked}")
-        return found["country"]
+        country, _, _ = self.term.wait_for_prompt(self.asked)
+        return country
 
     def press(self, *keys):
         self.term.press(*keys)

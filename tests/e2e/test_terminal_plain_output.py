@@ -5,10 +5,9 @@ control; a file gets the exact byte."""
 import os
 import sys
 import tempfile
-import time
 import unittest
 
-from terminal import Terminal
+from terminal import Terminal, wait_until
 
 PROGRAM = None
 
@@ -39,15 +38,14 @@ class TypedGlyphs(unittest.TestCase):
                 wait_for_bytes(path, b"? \x9b\r\n")
 
 
-def wait_for_bytes(path, data, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if os.path.exists(path):
-            with open(path, "rb") as f:
-                if data in f.read():
-                    return
-        time.sleep(0.02)
-    raise AssertionError(f"{data!r} never reached {path}")
+def wait_for_bytes(path, data):
+    def arrived():
+        if not os.path.exists(path):
+            return False
+        with open(path, "rb") as f:
+            return data in f.read()
+
+    wait_until(arrived, f"{data!r} in {path}")
 
 
 if __name__ == "__main__":

@@ -1,61 +1,25 @@
 """The program's screen in a real terminal (tmux): whole rounds on the screen and in the
 scroll-back, the cleared screen of the next round, code page 437 glyphs, the writes the program
 makes, and windows resized while it runs."""
-import fcntl
 import os
-import re
-import select
 import signal
-import struct
-import subprocess
 import sys
-import termios
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bank import CAPITALS, QUESTION  # noqa: E402
-from terminal import Terminal  # noqa: E402
+from terminal import PtyProgram, Terminal, answer_row  # noqa: E402
 
 PROGRAM = None
 
 REPLAY = "Press a key to play again"
 
 
-class PtyProgram:
-    """The program on a pseudo-terminal of its own, which reports any size (tmux stops at 10000)."""
-
-    def __init__(self, columns, rows):
-        self.master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        self.proc = subprocess.Popen([PROGRAM], stdin=slave, stdout=slave, stderr=slave, env=env,
-                                     start_new_session=True,
-                                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
-        os.close(slave)
-
-    def read_until(self, marker, timeout):
-        """Reads output until the marker shows; False when it does not within the timeout."""
-        seen, deadline = b"", time.monotonic() + timeout
-        while marker not in seen:
-            if not select.select([self.master], [], [], max(0.0, deadline - time.monotonic()))[0]:
-                return False
-            seen += os.read(self.master, 65536)
-        return True
-
-    def drain(self):
-        while select.select([self.master], [], [], 0.2)[0]:
-            os.read(self.master, 65536)
-
-    def peak_memory_mib(self):
-        with open(f"/proc/{self.proc.pid}/status") as f:
-            fields = dict(line.split(":", 1) for line in f)
-        return int(fields["VmHWM"].split()[0]) / 1024
-
-    def close(self):
-        self.proc.kill()
-        self.proc.wait()
-        os.close(self.master)
+def peak_memory_mib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        fields = dict(line.split(":", 1) for line in f)
+    return int(fields["VmHWM"].split()[0]) / 1024
 
 
 def io_counters(pid):
@@ -65,26 +29,19 @@ def io_counters(pid):
     return int(fields["syscw"]), int(fields["wchar"])
 
 
-def answer_row(rows, number):
-    """The row of question `number`'s answer, or None while it is not shown."""
-    for i in range(len(rows) - 2):
-        if re.fullmatch(rf" {number} of \d+", rows[i]) and rows[i + 1].startswith(QUESTION):
-            return i + 2
-    return None
+def waiting_at_the_first_prompt(terminal):
+    """The country of the first question, the row of its prompt, the program's pid and its write
+    counters once it waits there."""
+    country, _, row = terminal.wait_for_prompt(1)
+    pid = terminal.pid()
+    time.sleep(0.3)
+    return country, row, pid, io_counters(pid)
 
 
-def prompt_row(rows, number):
-    """The row of the empty answer prompt of question `number`, or None while it is not shown."""
-    i = answer_row(rows, number)
-    return i if i is not None and rows[i] == "?" else None
-
-
-def wait_for_prompt(terminal, number):
-    """The country, the number of questions asked and the screen row of the prompt."""
-    rows = terminal.wait_for(lambda r: prompt_row(r, number) is not None, what=f"question {number}")
-    i = prompt_row(rows, number)
-    asked = int(rows[i - 2].split(" of ")[1])
-    return rows[i - 1][len(QUESTION):], asked, i
+def first_question(terminal):
+    """The rows of the first question and its prompt, once they show."""
+    country, asked, _ = terminal.wait_for_prompt(1)
+    return [f" 1 of {asked}", QUESTION + country, "?"]
 
 
 def type_answer(terminal, number, typed, shown=""):
@@ -106,7 +63,7 @@ def play_round(terminal, answer, first=1, missed=()):
     lines, missed = [], list(missed)
     number, asked = first, first
     while number <= asked:
-        country, asked, _ = wait_for_prompt(terminal, number)
+        country, asked, _ = terminal.wait_for_prompt(number)
         typed = answer(number, country)
         type_answer(terminal, number, typed)
         lines += [f" {number} of {asked}", QUESTION + country, ("? " + typed).rstrip()]
@@ -151,76 +108,67 @@ class WholeRound(unittest.TestCase):
             self.assertEqual(terminal.history()[-len(lines):], lines)
 
             terminal.type("x")
-            country, asked, _ = wait_for_prompt(terminal, 1)
-            rows = terminal.screen()
-            self.assertEqual(rows[:3], [f" 1 of {asked}", QUESTION + country, "?"])
-            self.assertEqual(rows[3:], [""] * 22)
+            first = first_question(terminal)
+            self.assertEqual(terminal.screen(), first + [""] * 22)
             self.assertEqual(terminal.cursor(), (3, 3))
             # The cleared screen went to the scroll-back first: the whole round can be read back,
             # its last screen included, just above the new one.
-            self.assertEqual(text_in_scroll_back_and_screen(terminal), lines + rows[:3])
+            self.assertEqual(text_in_scroll_back_and_screen(terminal), lines + first)
 
 
 class ScrollBack(unittest.TestCase):
     def test_the_text_on_the_terminal_at_the_start_stays_in_the_scroll_back(self):
         with Terminal(f"seq 1 40; {PROGRAM}") as terminal:
-            country, asked, _ = wait_for_prompt(terminal, 1)
-            self.assertEqual(terminal.screen()[:3], [f" 1 of {asked}", QUESTION + country, "?"])
+            first = first_question(terminal)
+            self.assertEqual(terminal.screen()[:3], first)
             self.assertEqual(terminal.history()[:40], [str(n) for n in range(1, 41)])
 
 
 class Writes(unittest.TestCase):
-    def test_one_small_write_per_key_and_none_while_idle(self):
+    # Keys pressed at the empty answer prompt, the row they leave, the write calls and bytes that
+    # cost, and the least time it takes.
+    KEYS = [
+        ("a letter: the echo is the glyph alone", ("L",), "? L", (1, 1), 0.0),
+        ("Delete at the end, then a letter: the bell byte, and the echo after the tone", ("DC", "L"), "? L",
+         (2, 2), 0.25),
+    ]
+
+    def test_a_key_writes_only_what_it_changes(self):
+        for name, keys, answer, (calls, written), least_seconds in self.KEYS:
+            with self.subTest(name), Terminal(PROGRAM) as terminal:
+                _, row, pid, before = waiting_at_the_first_prompt(terminal)
+                start = time.monotonic()
+                terminal.press(*keys)
+                terminal.wait_for(lambda rows: rows[row] == answer, what=repr(answer))
+                self.assertGreaterEqual(time.monotonic() - start, least_seconds)
+                time.sleep(0.3)
+                self.assertEqual(io_counters(pid), (before[0] + calls, before[1] + written))
+
+    def test_at_most_one_small_write_per_key_and_none_while_idle(self):
         with Terminal(PROGRAM) as terminal:
-            country, _, _ = wait_for_prompt(terminal, 1)
-            pid = terminal.pid()
-            time.sleep(0.3)
-            before = io_counters(pid)
+            country, _, pid, before = waiting_at_the_first_prompt(terminal)
             time.sleep(1.0)
             self.assertEqual(io_counters(pid), before, "nothing changes, nothing is written")
 
             capital = CAPITALS[country]
-            terminal.type(capital[0])
-            terminal.wait_for_text("? " + capital[0])
-            time.sleep(0.3)
-            self.assertEqual(io_counters(pid), (before[0] + 1, before[1] + 1), "the echo is the glyph alone")
-
-            type_answer(terminal, 1, capital[1:], capital[0])
-            wait_for_prompt(terminal, 2)
+            type_answer(terminal, 1, capital)
+            terminal.wait_for_prompt(2)
             time.sleep(0.3)
             calls = io_counters(pid)[0] - before[0]
             self.assertLessEqual(calls, len(capital) + 1, "at most one write per key")
 
 
-class Bell(unittest.TestCase):
-    def test_delete_at_the_end_rings_the_bell_and_waits(self):
-        with Terminal(PROGRAM) as terminal:
-            _, _, row = wait_for_prompt(terminal, 1)
-            pid = terminal.pid()
-            time.sleep(0.3)
-            before = io_counters(pid)
-            start = time.monotonic()
-            terminal.send("DC")
-            terminal.type("a")
-            terminal.wait_for(lambda rows: rows[row] == "? a", what="the echo after the tone")
-            self.assertGreaterEqual(time.monotonic() - start, 0.25, "the tone lasts 250 ms")
-            time.sleep(0.3)
-            # The bell byte alone, then the echo: nothing else reaches the terminal.
-            self.assertEqual(io_counters(pid), (before[0] + 2, before[1] + 2))
-
-
 class Resume(unittest.TestCase):
     def test_the_screen_comes_back_after_a_stop(self):
         with Terminal(PROGRAM) as terminal:
-            _, _, row = wait_for_prompt(terminal, 1)
+            _, _, row = terminal.wait_for_prompt(1)
             terminal.type("Li")
             rows = terminal.wait_for(lambda r: r[row] == "? Li", what="the echo")
             pid = terminal.pid()
             # The pane's shell has no job control, so Ctrl+Z would not stop the program there.
             os.kill(pid, signal.SIGSTOP)
             # Meanwhile something else draws on the terminal.
-            tty = terminal._tmux("display-message", "-t", terminal.name, "-p", "#{pane_tty}").stdout.strip()
-            with open(tty, "w") as other:
+            with open(terminal.tty(), "w") as other:
                 other.write("\x1b[2J\x1b[5;5Hsomething else\x1b[?25l")
             os.kill(pid, signal.SIGCONT)
             self.assertEqual(terminal.wait_for(lambda r: r == rows, what="the screen redrawn"), rows)
@@ -233,7 +181,7 @@ class ResizedWindow(unittest.TestCase):
 
     def test_any_size_while_typing_then_a_correct_cleared_screen(self):
         with Terminal(PROGRAM) as terminal:
-            first_country, _, _ = wait_for_prompt(terminal, 1)
+            first_country, _, _ = terminal.wait_for_prompt(1)
             for width, height in self.SIZES:
                 terminal.resize(width, height)
                 terminal.type("abc")
@@ -249,8 +197,8 @@ class ResizedWindow(unittest.TestCase):
             self.assertEqual(rows[:24], lines[-24:])
 
             terminal.type("x")
-            country, asked, _ = wait_for_prompt(terminal, 1)
-            self.assertEqual(terminal.screen(), [f" 1 of {asked}", QUESTION + country, "?"] + [""] * 37)
+            first = first_question(terminal)
+            self.assertEqual(terminal.screen(), first + [""] * 37)
             self.assertEqual(terminal.cursor(), (3, 3))
 
 
@@ -259,11 +207,11 @@ class ResizedWhileAnswering(unittest.TestCase):
         with Terminal(PROGRAM) as terminal:
             lines = []
             for number in range(1, 8):
-                country, asked, _ = wait_for_prompt(terminal, number)
+                country, asked, _ = terminal.wait_for_prompt(number)
                 type_answer(terminal, number, "x")
                 lines += [f" {number} of {asked}", QUESTION + country, "? x", "Incorrect",
                           "Correct answer is " + CAPITALS[country]]
-            country, asked, row = wait_for_prompt(terminal, 8)
+            country, asked, row = terminal.wait_for_prompt(8)
             lines += [f" 8 of {asked}", QUESTION + country]
             answer = "? Li"
             terminal.type("Li")
@@ -294,16 +242,16 @@ class ResizedWhileAnswering(unittest.TestCase):
 
 class HugeTerminal(unittest.TestCase):
     def test_a_terminal_reporting_32767_by_32767_costs_little_memory_and_time(self):
-        program = PtyProgram(32767, 32767)
+        program = PtyProgram(PROGRAM, 32767, 32767)
         try:
-            self.assertTrue(program.read_until(b"Name the capital of", timeout=60), "the first question")
+            program.read_until(QUESTION.encode(), timeout=60)
             for key in b"Lima":
                 program.drain()
                 start = time.monotonic()
                 os.write(program.master, bytes([key]))
-                self.assertTrue(program.read_until(bytes([key]), timeout=30), "the echo")
+                program.read_until(bytes([key]), timeout=30)
                 self.assertLess(time.monotonic() - start, 0.5, "a key is echoed at once")
-            self.assertLess(program.peak_memory_mib(), 64)
+            self.assertLess(peak_memory_mib(program.proc.pid), 64)
         finally:
             program.close()
 

@@ -4,9 +4,7 @@ below the quiz's text, and the shell must see the usual status."""
 import fcntl
 import os
 import re
-import select
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
@@ -15,16 +13,9 @@ import time
 import unittest
 
 from bank import QUESTION
-from terminal import Terminal, read_text, wait_until
+from terminal import PtyProgram, Terminal, child_of, read_text, wait_until
 
 PROGRAM = None
-
-
-def child_of(pid):
-    out = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout.split()
-    return int(out[0]) if out else None
-
-
 
 
 def by_signal(number):
@@ -101,55 +92,12 @@ class SignalEndings(unittest.TestCase):
             self.assertEqual(t.settings_now(), t.settings_before())
 
 
-class ProgramOnPty:
-    """The program on a pseudo-terminal of its own (its controlling terminal), with the output
-    kept and its reading in the test's hands."""
-
-    def __init__(self, rows, columns):
-        self.master, self.slave = os.openpty()
-        self.resize(rows, columns)
-        self.before = termios.tcgetattr(self.slave)
-        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        self.proc = subprocess.Popen([PROGRAM], stdin=self.slave, stdout=self.slave, stderr=self.slave, env=env,
-                                     start_new_session=True,
-                                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
-        self.output = bytearray()
-
-    def resize(self, rows, columns):
-        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-
-    def read(self, quiet=0.3):
-        """Reads until the program has been silent for `quiet` seconds."""
-        while select.select([self.master], [], [], quiet)[0]:
-            self.output += os.read(self.master, 65536)
-
-    def read_until(self, text, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while text not in self.output:
-            if time.monotonic() > deadline:
-                raise AssertionError(f"timed out waiting for {text!r}")
-            self.read(0.05)
-
-    def type(self, keys, chunk=400):
-        """Types in pieces the key ring holds, reading the echo meanwhile."""
-        for start in range(0, len(keys), chunk):
-            os.write(self.master, keys[start:start + chunk])
-            self.read(0.05)
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        os.close(self.master)
-        os.close(self.slave)
-
-
 class BlockedWrite(unittest.TestCase):
     def test_an_ending_during_a_blocked_write_leaves_no_scroll_region(self):
         # A long answer on a grown window, then a key whose redraw scrolls part of the screen
         # while the terminal reads nothing: the program is blocked in that write when SIGINT
         # comes, and the terminal reads again only afterwards.
-        pty = ProgramOnPty(25, 80)
+        pty = PtyProgram(PROGRAM, 25, 80)
         try:
             pty.read_until(QUESTION.encode())
             pty.resize(50, 80)
@@ -194,23 +142,19 @@ class LostTerminal(unittest.TestCase):
 class Suspension(unittest.TestCase):
     def test_ctrl_z_restores_the_terminal_and_fg_brings_raw_mode_back(self):
         # A shell with job control, which leaves the tty as the stopped program left it.
-        stopped = tempfile.mktemp(prefix="cq-stopped-")
-        with Terminal(f"dash -ic '{PROGRAM}; stty -g > {stopped}; fg'") as t:
-            try:
-                t.wait_for_text(QUESTION)
-                raw = t.settings_now()
-                program = child_of(t.pid())
-                t.send("C-z")
-                wait_until(lambda: os.path.exists(stopped) and read_text(stopped), "the stop")
-                self.assertEqual(read_text(stopped), t.settings_before())
-                self.assertTrue(t.cursor_visible())
-                wait_until(lambda: t.settings_now() == raw, "raw mode after fg")
-                os.kill(program, signal.SIGTERM)
-                self.assertEqual(t.exit_status(), 143)
-                self.assertEqual(t.settings_now(), t.settings_before())
-            finally:
-                if os.path.exists(stopped):
-                    os.remove(stopped)
+        with tempfile.NamedTemporaryFile(prefix="cq-stopped-") as stopped, \
+                Terminal(f"dash -ic '{PROGRAM}; stty -g > {stopped.name}; fg'") as t:
+            t.wait_for_text(QUESTION)
+            raw = t.settings_now()
+            program = child_of(t.pid())
+            t.send("C-z")
+            wait_until(lambda: read_text(stopped.name), "the stop")
+            self.assertEqual(read_text(stopped.name), t.settings_before())
+            self.assertTrue(t.cursor_visible())
+            wait_until(lambda: t.settings_now() == raw, "raw mode after fg")
+            os.kill(program, signal.SIGTERM)
+            self.assertEqual(t.exit_status(), 143)
+            self.assertEqual(t.settings_now(), t.settings_before())
 
     def test_ctrl_z_without_job_control_goes_on_in_raw_mode(self):
         # The plain shell's process group is orphaned: the stop is dropped, the program goes on.

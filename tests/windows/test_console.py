@@ -18,7 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from bank import CAPITALS, QUESTION  # noqa: E402
-from terminal import Terminal  # noqa: E402
+from terminal import Terminal, contains_run  # noqa: E402
 
 PROGRAM = None
 PROBE = None
@@ -28,10 +28,6 @@ LAUNCHER = []
 def windows_path(path):
     """The path as a Windows program sees it: Wine's drive Z: is the root directory."""
     return "Z:" + path.replace("/", "\\")
-
-
-def contains_run(rows, run):
-    return any(rows[i:i + len(run)] == run for i in range(len(rows) - len(run) + 1))
 
 
 def repairs(c):
@@ -84,18 +80,8 @@ class WineConsole:
         self.term.press(*keys)
 
     def next_question(self, number):
-        header = f" {number} of 12"
-        found = {}
-
-        def ready(rows):
-            for i in range(len(rows) - 2):
-                if rows[i] == header and rows[i + 1].startswith(QUESTION) and rows[i + 2] == "?":
-                    found["country"] = rows[i + 1][len(QUESTION):]
-                    return True
-            return False
-
-        self.term.wait_for(ready, what=f"question {number}")
-        return found["country"]
+        country, _, _ = self.term.wait_for_prompt(number)
+        return country
 
     def expect_answer(self, text, pos):
         """The answer line shows text, with the cursor on the cell of edit position pos."""
