@@ -1,3 +1,4 @@
+// The keyboard layer: key events as key texts, the ring of keys, and the control handler.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The line editor on the in-memory console: editing keys, wrapping, scrolling and the cursor.
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Print operations: the exact bytes of numbers and texts, and writes to redirected output.
 #include <gtest/gtest.h>
 
 #include <climits>

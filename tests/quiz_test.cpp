@@ -1,3 +1,4 @@
+// The quiz: round selection, asking and checking, the summary and the replay wait.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The screen writer on the in-memory console: cells, control characters, wrapping and scrolling.
 #include <gtest/gtest.h>
 
 #include <algorithm>
