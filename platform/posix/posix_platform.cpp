@@ -31,12 +31,12 @@
 namespace platform {
 namespace {
 
-constexpr size_t kOutputChunk = size_t{64} * 1024;
-constexpr size_t kInputChunk = size_t{64} * 1024;
+constexpr size_t OUTPUT_CHUNK = size_t{64} * 1024;
+constexpr size_t INPUT_CHUNK = size_t{64} * 1024;
 // How long an ending waits for a reader to take more of the gathered output.
-constexpr int kDeliveryWaitMs = 2000;
+constexpr int DELIVERY_WAIT_MS = 2000;
 // How often a program in the background looks whether it is back in the foreground.
-constexpr int kForegroundCheckMs = 200;
+constexpr int FOREGROUND_CHECK_MS = 200;
 
 // The program cannot go on: the terminal restored, the reason on standard error, status 1.
 [[noreturn]] void endWithFailure(std::string_view what, int error) {
@@ -169,7 +169,7 @@ bool PosixPlatform::writeOutput(const uint8_t* bytes, uint32_t count, uint32_t& 
     } else {
         outBuffer_.insert(outBuffer_.end(), bytes, bytes + count);
     }
-    if (outBuffer_.size() >= kOutputChunk) flushStream();
+    if (outBuffer_.size() >= OUTPUT_CHUNK) flushStream();
     written = count;
     return true;
 }
@@ -178,7 +178,7 @@ int PosixPlatform::readInputByte() {
     if (inPos_ < inBuffer_.size()) return inBuffer_[inPos_++];
     if (inEnded_) return -1;
     deliverOutput();
-    inBuffer_.resize(kInputChunk);
+    inBuffer_.resize(INPUT_CHUNK);
     ssize_t n = 0;
     do {
         n = ::read(STDIN_FILENO, inBuffer_.data(), inBuffer_.size());
@@ -203,7 +203,7 @@ void PosixPlatform::exitProcess(int status) {
 // writing. A terminal that is not held belongs to another job and gets nothing.
 void PosixPlatform::deliverAtEnding() {
     if (outputIsTerminal_ && !terminalHeld()) return;
-    writeWithin(STDOUT_FILENO, outBuffer_.data(), outBuffer_.size(), kDeliveryWaitMs);
+    writeWithin(STDOUT_FILENO, outBuffer_.data(), outBuffer_.size(), DELIVERY_WAIT_MS);
 }
 
 // --- the terminal as the screen buffer ---
@@ -321,7 +321,7 @@ void PosixPlatform::waitForInput(int timeoutMs) {
     const bool watchInput = inputIsTerminal_ && !keyboard.inputEnded && held;
     std::array<pollfd, 2> watched{{{wakeDescriptor(), POLLIN, 0}, {watchInput ? STDIN_FILENO : -1, POLLIN, 0}}};
     int limit = waitLimit(keyboard, timeoutMs);
-    if (!held && (limit < 0 || limit > kForegroundCheckMs)) limit = kForegroundCheckMs;
+    if (!held && (limit < 0 || limit > FOREGROUND_CHECK_MS)) limit = FOREGROUND_CHECK_MS;
     poll(watched.data(), watched.size(), limit);
     if (watched[0].revents & POLLIN) drainWakeups();
 }
