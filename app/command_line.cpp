@@ -1,3 +1,4 @@
+// The command line: --help, --version, the learner's options, and the refusal of anything else.
 #include "app/command_line.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The progress file at start-up: held, read and parsed; then saved after every answer.
 #include "app/progress_file.h"
 
 #include <cstdio>

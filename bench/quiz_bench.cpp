@@ -13,14 +13,6 @@ namespace {
 // Most capitals known, a few missed again and again.
 constexpr std::array<int32_t, 12> PLAYED_WEIGHTS{6, 9, 3, 10, 2, 7, -1, 4, 8, 1, -2, 5};
 
-void startRound(QuizState& quiz) {
-    quiz.askedCount = 0;
-    for (int32_t k = 1; k <= quiz.countryCount; ++k) {
-        quiz.RoundOrder[k] = 0;
-        quiz.SlotTaken[k] = 0;
-    }
-}
-
 }  // namespace
 
 static void BM_SelectRound(benchmark::State& state, bool played) {
@@ -31,7 +23,7 @@ static void BM_SelectRound(benchmark::State& state, bool played) {
     seedRandom(12345, 0);
     int64_t asked = 0;
     for (auto _ : state) {
-        startRound(quiz);  // the round's slots are emptied before each selection, as a round does
+        startRound();  // the round's slots are emptied before each selection, as a round does
         selectRound();
         asked += quiz.askedCount;
     }

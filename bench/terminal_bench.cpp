@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "bench/round_text.h"
+#include "console/console_setup.h"
 #include "console/console_state.h"
 #include "platform/posix/posix_platform.h"
 

@@ -1,4 +1,7 @@
+// The console state: one instance, replaced whole by a reset.
 #include "console/console_state.h"
+
+#include <memory>
 
 namespace {
 std::unique_ptr<ConsoleState>& stateSlot() {

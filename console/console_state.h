@@ -3,25 +3,18 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 
 #include "console/text.h"
-
-// The screen in console-buffer cells: left is always 0, right the buffer width - 1, top and
-// bottom the window's rows. left == right or top == bottom means there is no console.
-struct ScreenGeometry {
-    int16_t left = 0;
-    int16_t top = 0;
-    int16_t right = 0;
-    int16_t bottom = 0;
-};
+#include "platform/platform.h"
 
 struct OutputState {
     bool handlesReady = false;  // the one-time handle set-up has run
     bool screenReady = false;   // the first geometry reading has been taken
     bool noConsole = true;      // no console was found: every output takes the plain-byte path
-    ScreenGeometry geometry;
+    // The screen in console-buffer cells: left is always 0, right the buffer width - 1, top and
+    // bottom the window's rows. left == right or top == bottom means there is no console.
+    platform::Rect geometry;
     // The text view, in 1-based screen rows, fixed at its first use.
     bool viewFixed = false;
     int viewTop = 1;

@@ -1,10 +1,12 @@
+// Answer fields: the typed line or standard input, read one text field per answer.
 #include "console/input_field.h"
 
 #include <array>
 
+#include "console/console_setup.h"
 #include "console/console_state.h"
+#include "console/keys.h"
 #include "console/line_editor.h"
-#include "console/print.h"
 #include "platform/platform.h"
 
 namespace {
@@ -59,7 +61,7 @@ int beginInput(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd) 
     input.line.clear();
     input.readPos = 0;
     input.stream = inputRedirected();
-    if (!input.stream) readConsoleLine(prompt, addQuestionMark, addLineEnd);
+    if (!input.stream) input.line = readConsoleLine(prompt, addQuestionMark, addLineEnd);
     return 0;
 }
 
@@ -128,4 +130,12 @@ bool awaitInputByte() {
     if (c == END_MARK) return false;
     back.bytes[back.count++] = static_cast<uint8_t>(c);
     return true;
+}
+
+void waitForKeyOrInput() {
+    if (!inputRedirected()) {
+        waitForKey();
+    } else if (!awaitInputByte()) {
+        platform::currentPlatform().exitProcess(0);
+    }
 }

@@ -19,3 +19,8 @@ void putBackInputByte(uint8_t b);
 // Blocks until a byte of redirected input is waiting (it stays for the next read); false when
 // the input has ended.
 bool awaitInputByte();
+
+// Waits for the user: at the console for a key, which it takes; with redirected input, which has
+// no keys, for a byte of input, left for the next read. The end of redirected input ends the
+// program.
+void waitForKeyOrInput();

@@ -1,4 +1,7 @@
+// The key tables: each scan code's extended code per modifier column, and the enhanced keys.
 #include "console/key_tables.h"
+
+namespace scan_code = platform::scan_code;
 
 // Columns: normal, Shift, Ctrl, Alt.
 const std::array<ScanCodeRow, SCAN_CODE_ROWS> ScanCodeTable{{
@@ -94,16 +97,16 @@ const std::array<ScanCodeRow, SCAN_CODE_ROWS> ScanCodeTable{{
 }};
 
 const std::array<EnhancedKey, 12> EnhancedKeyTable{{
-    {28, {13, 13, 10, extendedKey(166)}},                                          // keypad Enter
-    {53, {47, 63, extendedKey(149), extendedKey(164)}},                            // keypad /
-    {71, {extendedKey(71), extendedKey(71), extendedKey(119), extendedKey(151)}},  // Home
-    {72, {extendedKey(72), extendedKey(72), extendedKey(141), extendedKey(152)}},  // Up
-    {73, {extendedKey(73), extendedKey(73), extendedKey(132), extendedKey(153)}},  // Page Up
-    {75, {extendedKey(75), extendedKey(75), extendedKey(115), extendedKey(155)}},  // Left
-    {77, {extendedKey(77), extendedKey(77), extendedKey(116), extendedKey(157)}},  // Right
-    {79, {extendedKey(79), extendedKey(79), extendedKey(117), extendedKey(159)}},  // End
-    {80, {extendedKey(80), extendedKey(80), extendedKey(145), extendedKey(160)}},  // Down
-    {81, {extendedKey(81), extendedKey(81), extendedKey(118), extendedKey(161)}},  // Page Down
-    {82, {extendedKey(82), extendedKey(82), extendedKey(146), extendedKey(162)}},  // Insert
-    {83, {extendedKey(83), extendedKey(83), extendedKey(147), extendedKey(163)}},  // Delete
+    {28, {KEY_ENTER, KEY_ENTER, KEY_CTRL_ENTER, extendedKey(166)}},  // keypad Enter
+    {53, {47, 63, extendedKey(149), extendedKey(164)}},              // keypad /
+    {scan_code::Home, {KEY_HOME, KEY_HOME, extendedKey(119), extendedKey(151)}},
+    {scan_code::Up, {KEY_UP, KEY_UP, extendedKey(141), extendedKey(152)}},
+    {scan_code::PageUp, {KEY_PAGE_UP, KEY_PAGE_UP, extendedKey(132), extendedKey(153)}},
+    {scan_code::Left, {KEY_LEFT, KEY_LEFT, extendedKey(115), extendedKey(155)}},
+    {scan_code::Right, {KEY_RIGHT, KEY_RIGHT, extendedKey(116), extendedKey(157)}},
+    {scan_code::End, {KEY_END, KEY_END, extendedKey(117), extendedKey(159)}},
+    {scan_code::Down, {KEY_DOWN, KEY_DOWN, extendedKey(145), extendedKey(160)}},
+    {scan_code::PageDown, {KEY_PAGE_DOWN, KEY_PAGE_DOWN, extendedKey(118), extendedKey(161)}},
+    {scan_code::Insert, {KEY_INSERT, KEY_INSERT, extendedKey(146), extendedKey(162)}},
+    {scan_code::Delete, {KEY_DELETE, KEY_DELETE, extendedKey(147), extendedKey(163)}},
 }};

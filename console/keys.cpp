@@ -1,3 +1,4 @@
+// The keyboard layer: console input records turned into key codes, kept in a ring until taken.
 #include "console/keys.h"
 
 #include <algorithm>
@@ -15,8 +16,7 @@ using platform::KeyEvent;
 constexpr uint32_t ALT_BITS = platform::key_state::LeftAlt | platform::key_state::RightAlt;
 constexpr uint32_t CTRL_BITS = platform::key_state::LeftCtrl | platform::key_state::RightCtrl;
 
-// What a close, log-off or shut-down request becomes.
-constexpr KeyCode ALT_F4_KEY = extendedKey(107);
+// The requests that become the close key, Alt+F4.
 constexpr std::array<uint32_t, 3> CLOSE_EVENTS{platform::control_event::Close, platform::control_event::Logoff,
                                                platform::control_event::Shutdown};
 
@@ -71,12 +71,18 @@ bool takeKey(KeyCode& code) {
     return true;
 }
 
+}  // namespace
+
 Text keyText(KeyCode code) {
     if (code <= 255) return Text(1, static_cast<char>(code));
     return Text{'\xFF', static_cast<char>(code >> 8)};
 }
 
-}  // namespace
+// Only the second byte of an extended key's text is looked at.
+KeyCode keyCodeOf(const Text& key) {
+    if (key.size() == 2) return extendedKey(static_cast<uint8_t>(key[1]));
+    return static_cast<uint8_t>(key[0]);
+}
 
 Text pollKey() {
     refillKeyBuffer();
@@ -84,6 +90,16 @@ Text pollKey() {
     if (!takeKey(code)) return {};
     refillKeyBuffer();
     return keyText(code);
+}
+
+// With no time limit (-1): an idle wait costs no wake-ups. A key that a refill finds pending may
+// still give no text, so the wait goes on until one does.
+Text waitForKey() {
+    for (;;) {
+        while (keyAvailable() == 0) platform::currentPlatform().waitForInput(-1);
+        Text key = pollKey();
+        if (!key.empty()) return key;
+    }
 }
 
 int32_t keyAvailable() {
@@ -160,6 +176,6 @@ void appendKey(KeyCode code) {
 // default handling ends the process.
 bool onConsoleControl(uint32_t type) {
     if (std::ranges::find(CLOSE_EVENTS, type) == CLOSE_EVENTS.end()) return false;
-    appendKey(ALT_F4_KEY);
+    appendKey(KEY_ALT_F4);
     return true;
 }

@@ -10,8 +10,14 @@ constexpr KeyCode NO_KEY = -1;
 
 // The oldest pending key as a text of 1 or 2 bytes, or the empty text; never waits.
 Text pollKey();
+// Sleeps until a key is pending and takes it: the key text, never empty.
+Text waitForKey();
 // 1 when a key is pending after a refill, else 0; removes nothing.
 int32_t keyAvailable();
+
+// A key code as a key text of 1 or 2 bytes, and back.
+Text keyText(KeyCode code);
+KeyCode keyCodeOf(const Text& key);
 
 void refillKeyBuffer();
 void translateKeyEvent(const platform::KeyEvent& event);

@@ -1,12 +1,16 @@
 // The line editor: one answer line typed and edited at the console. Every change is redrawn from
 // the edit point to the end of the text only, with the cursor hidden meanwhile.
+//
+// Outline, read bottom-up. readConsoleLine prints the prompt and runs editLine, which waits for
+// each key and acts on it through EDIT_KEYS: inserting (insertBytes), deleting (deleteBytes) and
+// the cursor keys, which all move the cursor with moveCursorBy. At the top, the screen arithmetic
+// they share: the cell d cells on (cellAfter) and where a redraw that scrolled the screen ends.
 #include "console/line_editor.h"
 
 #include <array>
 #include <iterator>
 #include <utility>
 
-#include "console/console_state.h"
 #include "console/key_tables.h"
 #include "console/keys.h"
 #include "console/print.h"
@@ -16,9 +20,6 @@
 namespace {
 
 constexpr int64_t TAB_STOP = 8;
-
-constexpr KeyCode KEY_ENTER = 13;
-constexpr KeyCode KEY_CTRL_ENTER = 10;
 
 struct ScreenCell {
     int column;
@@ -158,16 +159,16 @@ struct EditKey {
 // Enter and Ctrl+Enter end the edit; character keys 32 to 255 are inserted; every other key is
 // ignored.
 constexpr auto EDIT_KEYS = std::to_array<EditKey>({
-    {8, backspace},
-    {9, tab},
-    {27, blankText},
-    {extendedKey(83), deleteAtPoint},
-    {extendedKey(75), left},
-    {extendedKey(77), right},
-    {extendedKey(71), home},
-    {extendedKey(79), end},
-    {extendedKey(72), up},
-    {extendedKey(80), down},
+    {KEY_BACKSPACE, backspace},
+    {KEY_TAB, tab},
+    {KEY_ESC, blankText},
+    {KEY_DELETE, deleteAtPoint},
+    {KEY_LEFT, left},
+    {KEY_RIGHT, right},
+    {KEY_HOME, home},
+    {KEY_END, end},
+    {KEY_UP, up},
+    {KEY_DOWN, down},
 });
 
 void actOnKey(LineEdit& e, KeyCode code) {
@@ -175,21 +176,6 @@ void actOnKey(LineEdit& e, KeyCode code) {
         if (key.code == code) return key.action(e);
     }
     if (code >= 32 && code <= 255) insertBytes(e, Text(1, static_cast<char>(code)));
-}
-
-// Sleeps until the platform reports input or an event, with no time limit (-1): an idle answer
-// line costs no wake-ups.
-Text waitForKey() {
-    for (;;) {
-        while (keyAvailable() == 0) platform::currentPlatform().waitForInput(-1);
-        Text key = pollKey();
-        if (!key.empty()) return key;
-    }
-}
-
-KeyCode keyCodeOf(const Text& key) {
-    if (key.size() == 2) return 255 + 256 * static_cast<uint8_t>(key[1]);
-    return static_cast<uint8_t>(key[0]);
 }
 
 }  // namespace
@@ -231,12 +217,12 @@ Text editLine() {
     return std::move(e.text);
 }
 
-void readConsoleLine(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd) {
+Text readConsoleLine(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd) {
     if (prompt != nullptr) {
-        if (!prompt->empty()) printText(0, *prompt, 0);
-        if (addQuestionMark != 0) printLiteral(0, "? ", 0);
+        if (!prompt->empty()) printText(SCREEN, *prompt, 0);
+        if (addQuestionMark != 0) printLiteral(SCREEN, "? ", 0);
     }
     Text text = editLine();
-    if (addLineEnd != 0) printLiteral(0, "", PRINT_NEWLINE);
-    consoleState().input.line = std::move(text);
+    if (addLineEnd != 0) printLiteral(SCREEN, "", PRINT_NEWLINE);
+    return text;
 }

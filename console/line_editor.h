@@ -16,7 +16,8 @@ struct LineEdit {
     int y = 1;
 };
 
-void readConsoleLine(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd);
+// The prompt, then a line typed in the editor; returns the typed text.
+Text readConsoleLine(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd);
 Text editLine();
 
 // Moves the cursor d cells on in reading order (back for negative d) from x, y and updates them.

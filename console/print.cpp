@@ -1,3 +1,4 @@
+// Print operations: texts and numbers as exact bytes, to the screen writer or standard output.
 #include "console/print.h"
 
 #include <array>
@@ -5,15 +6,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/console_setup.h"
 #include "console/screen.h"
+#include "platform/platform.h"
 
 namespace {
 
 platform::Platform& os() { return platform::currentPlatform(); }
 
 constexpr std::string_view LINE_END = "\r\n";
-
-bool showsConsole(const ScreenGeometry& g) { return g.left != g.right && g.top != g.bottom; }
 
 // With no console the bytes go to standard output unchanged, the rest after a partial write;
 // a failed write drops the rest.
@@ -27,40 +28,6 @@ void writePlain(const uint8_t* bytes, uint32_t count) {
 }
 
 }  // namespace
-
-platform::StdStream consoleHandle(int which) {
-    OutputState& out = consoleState().output;
-    if (!out.handlesReady) {
-        out.handlesReady = true;
-        uint32_t mode = 0;
-        if (os().getConsoleMode(platform::StdStream::Input, mode)) {
-            os().setConsoleMode(platform::StdStream::Input, mode | platform::INPUT_PROCESSED);
-        }
-    }
-    return which == 1 ? platform::StdStream::Input : platform::StdStream::Output;
-}
-
-void readScreenGeometry() {
-    consoleHandle(0);
-    ScreenGeometry geometry;
-    platform::ScreenBufferInfo info{};
-    if (os().getScreenBufferInfo(info)) {
-        geometry.top = info.window.top;
-        geometry.right = static_cast<int16_t>(info.size.x - 1);
-        geometry.bottom = info.window.bottom;
-    }
-    consoleState().output.geometry = geometry;
-}
-
-bool onConsole() {
-    OutputState& out = consoleState().output;
-    if (!out.screenReady) {
-        out.screenReady = true;
-        readScreenGeometry();
-        out.noConsole = !showsConsole(out.geometry);
-    }
-    return !out.noConsole && showsConsole(out.geometry);
-}
 
 int consoleWrite(const uint8_t* bytes, uint32_t count, uint32_t flags) {
     if (count == 0 && (flags & WRITE_EVEN_IF_EMPTY) == 0) return 0;

@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
-#include "console/console_state.h"
 #include "console/text.h"
-#include "platform/platform.h"
+
+// The file number of the screen, the only file the program prints to.
+constexpr int SCREEN = 0;
 
 constexpr int32_t PRINT_NEWLINE = 1;
 constexpr uint32_t WRITE_EVEN_IF_EMPTY = 8;
@@ -19,13 +20,3 @@ int printLiteral(int fileNumber, const char* literal, int32_t flags);
 // Plain bytes to standard output with no console; the screen writer on a console.
 int consoleWrite(const uint8_t* bytes, uint32_t count, uint32_t flags);
 int clearScreen(int32_t mode);
-
-// The standard output (0) or input (1) stream; the first call does the handle set-up.
-platform::StdStream consoleHandle(int which);
-
-// Runs the screen set-up once (handles and the first geometry reading) and tells whether output
-// goes to a console.
-bool onConsole();
-
-// Reads ScreenGeometry from the console again (the screen writer does so after every write).
-void readScreenGeometry();

@@ -1,10 +1,18 @@
+// The screen writer: printed bytes put into the console's cells.
+//
+// Outline, read bottom-up. consoleWriteOnScreen takes the console as the write finds it
+// (beginWrite), pays a line feed the last write owed (settlePendingWrap), goes through the bytes
+// (processBytes: printable bytes gather in runs that flushRun writes row by row, control
+// characters move the cursor) and leaves the cursor where the bytes ended (endWrite). A cursor
+// below the view scrolls it (scrollBy, shiftRowsUp, blankRows). Below the write: clearing, cursor
+// placement and the screen's size and text view.
 #include "console/screen.h"
 
 #include <algorithm>
 #include <array>
 
+#include "console/console_setup.h"
 #include "console/console_state.h"
-#include "console/print.h"
 #include "platform/platform.h"
 
 namespace {
@@ -21,8 +29,7 @@ constexpr uint8_t CR = 13;
 
 constexpr int TAB_WIDTH = 8;
 constexpr int RUN_MAX = 1024;
-// What is assumed where the console cannot tell its size or attribute.
-constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
+// What is assumed where the console cannot tell its size.
 constexpr ScreenSize DEFAULT_SIZE{80, 25};
 
 platform::Platform& os() { return platform::currentPlatform(); }
@@ -30,19 +37,16 @@ OutputState& output() { return consoleState().output; }
 
 Coord at(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
 
-// Inclusive rows and columns of buffer cells.
-struct Area {
-    int left;
-    int top;
-    int right;
-    int bottom;
-};
+Rect rect(int left, int top, int right, int bottom) {
+    return {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+            static_cast<int16_t>(bottom)};
+}
 
-int rowCount(const Area& area) { return area.bottom - area.top + 1; }
+int rowCount(const Rect& area) { return area.bottom - area.top + 1; }
 
 // One consoleWrite: the console cursor lives here until the write ends.
 struct WriteContext {
-    Area view;
+    Rect view;
     int cursorX;
     int cursorY;
     int bufferWidth;
@@ -59,14 +63,14 @@ struct Run {
 
 // The text view in buffer rows below a window whose top row is windowTop, kept inside the
 // buffer: a terminal that shrank has no rows left below its window to hold the rest.
-Area viewInBuffer(int windowTop, int bufferWidth, int bufferHeight) {
+Rect viewInBuffer(int windowTop, int bufferWidth, int bufferHeight) {
     const ViewRows rows = viewRows();
     const auto inBuffer = [&](int row) { return std::clamp(row, 0, bufferHeight - 1); };
-    return {0, inBuffer(windowTop + rows.top - 1), bufferWidth - 1, inBuffer(windowTop + rows.bottom - 1)};
+    return rect(0, inBuffer(windowTop + rows.top - 1), bufferWidth - 1, inBuffer(windowTop + rows.bottom - 1));
 }
 
 // Blanks each row of the area, the last row first.
-void blankRows(const Area& area, uint16_t attribute) {
+void blankRows(const Rect& area, uint16_t attribute) {
     const auto width = static_cast<uint32_t>(area.right - area.left + 1);
     for (int y = area.bottom; y >= area.top; --y) {
         os().fillAttributes(attribute, width, at(area.left, y));
@@ -76,16 +80,15 @@ void blankRows(const Area& area, uint16_t attribute) {
 
 // Moves the content of rows region.top..region.bottom up n rows within them; the rows freed at
 // the bottom become blanks. A shift by all the rows or more blanks the view instead.
-void shiftRowsUp(const WriteContext& ctx, const Area& region, int n) {
+void shiftRowsUp(const WriteContext& ctx, const Rect& region, int n) {
     const int rows = rowCount(region);
     if (n >= rows) {
         blankRows(ctx.view, ctx.attribute);
         return;
     }
-    const Rect source{static_cast<int16_t>(region.left), static_cast<int16_t>(region.top + n),
-                      static_cast<int16_t>(region.right), static_cast<int16_t>(region.bottom)};
+    const Rect source = rect(region.left, region.top + n, region.right, region.bottom);
     os().scrollBuffer(source, at(region.left, region.top), Cell{' ', ctx.attribute});
-    if (2 * n > rows) blankRows({region.left, region.bottom - n + 1, region.right, region.bottom}, ctx.attribute);
+    if (2 * n > rows) blankRows(rect(region.left, region.bottom - n + 1, region.right, region.bottom), ctx.attribute);
 }
 
 // Scrolls by n rows: a full view first slides down into the buffer rows below it; what is left
@@ -94,12 +97,11 @@ void scrollBy(WriteContext& ctx, int n) {
     if (!ctx.partial) {
         const int slide = std::min(n, ctx.bufferHeight - 1 - ctx.view.bottom);
         if (slide > 0) {
-            ctx.view.top += slide;
-            ctx.view.bottom += slide;
+            ctx.view = rect(ctx.view.left, ctx.view.top + slide, ctx.view.right, ctx.view.bottom + slide);
             n -= slide;
         }
         if (n == 0) return;
-        shiftRowsUp(ctx, {ctx.view.left, 0, ctx.view.right, ctx.bufferHeight - 1}, n);
+        shiftRowsUp(ctx, rect(ctx.view.left, 0, ctx.view.right, ctx.bufferHeight - 1), n);
     } else {
         shiftRowsUp(ctx, ctx.view, n);
     }
@@ -152,7 +154,7 @@ bool moveCursor(WriteContext& ctx, uint8_t control) {
     const int y = ctx.cursorY;
     switch (control) {
         case BS:
-            ctx.cursorX = std::max(ctx.cursorX - 1, ctx.view.left);
+            ctx.cursorX = std::max<int>(ctx.cursorX - 1, ctx.view.left);
             break;
         case LF:
             ctx.cursorX = ctx.view.left;
@@ -198,12 +200,12 @@ void processBytes(WriteContext& ctx, const uint8_t* bytes, uint32_t count) {
 // The console as this write finds it; a failed query gives an 80x25 buffer, attribute 7 and the
 // cursor at the view's top-left cell.
 WriteContext beginWrite() {
-    const ScreenGeometry& geometry = output().geometry;
+    const Rect& geometry = output().geometry;
     platform::ScreenBufferInfo info{};
     const bool known = os().getScreenBufferInfo(info) && info.size.x > 0 && info.size.y > 0;
     if (!known) {
-        const platform::Rect window{0, geometry.top, geometry.right, geometry.bottom};
-        info = {{DEFAULT_SIZE.width, DEFAULT_SIZE.height}, {}, DEFAULT_ATTRIBUTE, window};
+        const Rect window{0, geometry.top, geometry.right, geometry.bottom};
+        info = {{DEFAULT_SIZE.width, DEFAULT_SIZE.height}, {}, platform::DEFAULT_ATTRIBUTE, window};
     }
     WriteContext ctx{};
     ctx.bufferWidth = info.size.x;
@@ -246,21 +248,19 @@ void consoleWriteOnScreen(const uint8_t* bytes, uint32_t count, uint32_t) {
     settlePendingWrap(ctx);
     processBytes(ctx, bytes, count);
     endWrite(ctx);
-    if (!ctx.partial && ctx.view.top != startTop) {
-        os().setWindow({static_cast<int16_t>(ctx.view.left), static_cast<int16_t>(ctx.view.top),
-                        static_cast<int16_t>(ctx.view.right), static_cast<int16_t>(ctx.view.bottom)});
-    }
+    if (!ctx.partial && ctx.view.top != startTop) os().setWindow(ctx.view);
     readScreenGeometry();
 }
 
 // Only the view's rows are blanked, so what scrolled out of the window stays in the buffer.
 void clearScreenOnConsole() {
     readScreenGeometry();
-    const ScreenGeometry& geometry = output().geometry;
+    const Rect& geometry = output().geometry;
     platform::ScreenBufferInfo info{};
     const bool known = os().getScreenBufferInfo(info);
     const int bufferHeight = known ? info.size.y : geometry.bottom + 1;
-    blankRows(viewInBuffer(geometry.top, geometry.right + 1, bufferHeight), known ? info.attribute : DEFAULT_ATTRIBUTE);
+    blankRows(viewInBuffer(geometry.top, geometry.right + 1, bufferHeight),
+              known ? info.attribute : platform::DEFAULT_ATTRIBUTE);
     placeCursor(viewRows().top, 1, -1);
 }
 
@@ -305,7 +305,7 @@ int cursorRow() {
 
 ScreenSize screenSize() {
     if (!onConsole()) return DEFAULT_SIZE;
-    const ScreenGeometry& geometry = output().geometry;
+    const Rect& geometry = output().geometry;
     return {geometry.right - geometry.left + 1, geometry.bottom - geometry.top + 1};
 }
 

@@ -27,7 +27,7 @@ struct Reader {
 // call that reaches outside its buffer (the plain one clips or refuses them silently).
 class CheckedConsole : public platform::MemoryConsole {
 public:
-    CheckedConsole(int width, int bufferHeight, int windowHeight, uint16_t attribute = 7)
+    CheckedConsole(int width, int bufferHeight, int windowHeight, uint16_t attribute = platform::DEFAULT_ATTRIBUTE)
         : MemoryConsole(width, bufferHeight, windowHeight),
           width_(width),
           height_(bufferHeight),

@@ -17,8 +17,6 @@ namespace {
 
 using platform::KeyEvent;
 
-constexpr KeyCode ALT_F4 = extendedKey(107);
-
 // Takes the fields of the events from the input, little-endian, zero past its end.
 struct Reader {
     const uint8_t* data = nullptr;
@@ -112,7 +110,7 @@ void controlEvent(Reader& in, Expected& expected) {
     const bool close = type == platform::control_event::Close || type == platform::control_event::Logoff ||
                        type == platform::control_event::Shutdown;
     if (onConsoleControl(type) != close) __builtin_trap();
-    if (expected.appended() != (close ? std::optional(ALT_F4) : std::nullopt)) __builtin_trap();
+    if (expected.appended() != (close ? std::optional(KEY_ALT_F4) : std::nullopt)) __builtin_trap();
 }
 
 // The oldest expected key, as its text; the empty text when none is left. The slot it frees takes

@@ -23,6 +23,7 @@ using fuzz::Reader;
 using platform::Coord;
 using platform::KeyEvent;
 namespace vk = platform::vk;
+namespace scan_code = platform::scan_code;
 
 // The checked console, following one buffer row (the row the prompt starts on) through the
 // scrolls of the buffer's content, above the buffer's top too.
@@ -84,36 +85,36 @@ void erase(Model& m, int64_t at) { m.text.erase(static_cast<size_t>(at), 1); }
 void applyKey(Model& m, KeyCode code) {
     const auto length = static_cast<int64_t>(m.text.size());
     switch (code) {
-        case 8:
+        case KEY_BACKSPACE:
             if (m.editPos > 0) erase(m, --m.editPos);
             break;
-        case 9:
+        case KEY_TAB:
             insert(m, Text(static_cast<size_t>(8 - m.editPos % 8), ' '));
             break;
-        case 27:
+        case KEY_ESC:
             m.text.clear();
             m.editPos = 0;
             break;
-        case extendedKey(83):
+        case KEY_DELETE:
             if (m.editPos == length) ++m.beeps;
             if (m.editPos < length) erase(m, m.editPos);
             break;
-        case extendedKey(75):
+        case KEY_LEFT:
             if (m.editPos > 0) --m.editPos;
             break;
-        case extendedKey(77):
+        case KEY_RIGHT:
             if (m.editPos < length) ++m.editPos;
             break;
-        case extendedKey(71):
+        case KEY_HOME:
             m.editPos = 0;
             break;
-        case extendedKey(79):
+        case KEY_END:
             m.editPos = length;
             break;
-        case extendedKey(72):
+        case KEY_UP:
             if (m.editPos >= m.width) m.editPos -= m.width;
             break;
-        case extendedKey(80):
+        case KEY_DOWN:
             if (m.editPos + m.width <= length) m.editPos += m.width;
             break;
         default:
@@ -164,7 +165,7 @@ void checkGrid(const Model& m, const TrackingConsole& console) {
             const int64_t i = offset - promptLength;
             if (i >= 0 && i < static_cast<int64_t>(m.text.size())) expected = static_cast<uint8_t>(m.text[i]);
             const bool ok = m.lost ? (cell.ch == ' ' || m.shown[cell.ch]) : cell.ch == expected;
-            if (!ok || cell.attribute != 7) __builtin_trap();
+            if (!ok || cell.attribute != platform::DEFAULT_ATTRIBUTE) __builtin_trap();
         }
     }
 }
@@ -189,16 +190,16 @@ struct EditingKey {
 
 constexpr uint32_t ENHANCED = platform::key_state::Enhanced;
 constexpr std::array<EditingKey, 10> EDITING_KEYS{{
-    {vk::Left, 75, 0, ENHANCED},
-    {vk::Right, 77, 0, ENHANCED},
-    {vk::Home, 71, 0, ENHANCED},
-    {vk::End, 79, 0, ENHANCED},
-    {vk::Up, 72, 0, ENHANCED},
-    {vk::Down, 80, 0, ENHANCED},
-    {vk::Delete, 83, 0, ENHANCED},
-    {vk::Back, 14, 8, 0},
-    {vk::Escape, 1, 27, 0},
-    {vk::Tab, 15, 9, 0},
+    {vk::Left, scan_code::Left, 0, ENHANCED},
+    {vk::Right, scan_code::Right, 0, ENHANCED},
+    {vk::Home, scan_code::Home, 0, ENHANCED},
+    {vk::End, scan_code::End, 0, ENHANCED},
+    {vk::Up, scan_code::Up, 0, ENHANCED},
+    {vk::Down, scan_code::Down, 0, ENHANCED},
+    {vk::Delete, scan_code::Delete, 0, ENHANCED},
+    {vk::Back, 14, KEY_BACKSPACE, 0},
+    {vk::Escape, 1, KEY_ESC, 0},
+    {vk::Tab, 15, KEY_TAB, 0},
 }};
 
 // One key event: a character 32 to 255, an editing key, or any event at all; kinds from 0xC0
@@ -306,14 +307,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         console.typeText("\r");
-        pendingCode = 13;
+        pendingCode = KEY_ENTER;
     };
-    readConsoleLine(noPrompt ? nullptr : &prompt, questionMark ? 1 : 0, lineEnd ? 1 : 0);
+    const Text line = readConsoleLine(noPrompt ? nullptr : &prompt, questionMark ? 1 : 0, lineEnd ? 1 : 0);
     applyKey(m, pendingCode);
 
     // The text holds only what the keys typed, the cursor stands after it (or at the start of
     // the next row once the line is ended) and shows as it did before.
-    const Text& line = consoleState().input.line;
     if (line != m.text) __builtin_trap();
     for (uint8_t byte : line) {
         if (byte < 32) __builtin_trap();

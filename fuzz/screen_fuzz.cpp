@@ -19,8 +19,6 @@ using platform::Cell;
 using platform::Coord;
 using platform::Rect;
 
-constexpr uint16_t INITIAL_ATTRIBUTE = 7;
-
 int windowHeight(const CheckedConsole& console) { return console.window().bottom - console.window().top + 1; }
 
 // What the target knows without the writer's help.
@@ -54,10 +52,10 @@ int viewEnd(const Model& model, const CheckedConsole& console) {
 // console (cells never touched keep the initial one); the window keeps its height; the cursor
 // stays in the buffer and, once the view is fixed, in the view's rows.
 bool cellAllowed(const Model& model, const CheckedConsole& console, const Cell& cell) {
-    if (model.plain) return cell.ch == ' ' && cell.attribute == INITIAL_ATTRIBUTE;
+    if (model.plain) return cell.ch == ' ' && cell.attribute == platform::DEFAULT_ATTRIBUTE;
     const bool blankOrPrinted = cell.ch == ' ' || (model.printed[cell.ch] && !isControl(cell.ch));
     const bool attributeKnown =
-        cell.attribute == console.attribute() || (cell.attribute == INITIAL_ATTRIBUTE && cell.ch == ' ');
+        cell.attribute == console.attribute() || (cell.attribute == platform::DEFAULT_ATTRIBUTE && cell.ch == ' ');
     return blankOrPrinted && attributeKnown;
 }
 
@@ -153,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int rows = in.in(2, 100);
     const uint8_t shape = in.byte();
     const int bufferHeight = (shape & 1) ? rows : rows + 1 + (shape >> 1) % 64;
-    const uint16_t attribute = (shape & 0x80) ? in.byte() : INITIAL_ATTRIBUTE;
+    const uint16_t attribute = (shape & 0x80) ? in.byte() : platform::DEFAULT_ATTRIBUTE;
 
     resetConsoleState();
     CheckedConsole console(width, bufferHeight, rows, attribute);

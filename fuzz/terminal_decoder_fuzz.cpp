@@ -23,7 +23,7 @@ namespace {
 using platform::KeyEvent;
 
 // A cut-off key is a few bytes; the longest is an unfinished escape sequence.
-constexpr size_t kMostPending = 32;
+constexpr size_t MOST_PENDING = 32;
 
 // Byte 0 says how many reads come before the last (0 to 7) and byte 1 after which of them the
 // time-out comes; the next bytes are the lengths of those reads; the rest is the input.
@@ -93,7 +93,7 @@ std::vector<KeyEvent> decodeInReads(const Plan& plan, bool& timedOut) {
         const size_t length = i < plan.readLengths.size() ? std::min(plan.readLengths[i], rest.size()) : rest.size();
         platform::decodeTerminalInput(decoder, rest.substr(0, length), keys);
         rest.remove_prefix(length);
-        if (decoder.pending.size() > kMostPending) __builtin_trap();
+        if (decoder.pending.size() > MOST_PENDING) __builtin_trap();
         if (i < plan.readLengths.size() && ((plan.timeOutBits >> i) & 1)) {
             timedOut = timedOut || platform::awaitingMoreInput(decoder);
             platform::flushTerminalInput(decoder, keys);

@@ -1,3 +1,4 @@
+// Code page 437 and Unicode, both ways, and UTF-8 for the terminal.
 #include "platform/code_page_437.h"
 
 #include <array>
@@ -6,7 +7,7 @@ namespace platform {
 namespace {
 
 // The glyph of every byte. Bytes 32 to 126 are ASCII.
-constexpr std::array<char16_t, 256> kGlyphs = {
+constexpr std::array<char16_t, 256> GLYPHS = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
@@ -43,12 +44,12 @@ constexpr std::array<char16_t, 256> kGlyphs = {
 
 }  // namespace
 
-char32_t cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
+char32_t cp437ToUnicode(uint8_t byte) { return GLYPHS[byte]; }
 
 int unicodeToCp437(char32_t codePoint) {
     if (codePoint < 0x80) return static_cast<int>(codePoint);
     for (int byte = 1; byte < 256; ++byte) {
-        if (kGlyphs[byte] == codePoint) return byte;
+        if (GLYPHS[byte] == codePoint) return byte;
     }
     return -1;
 }

@@ -1,3 +1,4 @@
+// The US layout: the keys that type characters, and the keypad's operators.
 #include "platform/keyboard_layout.h"
 
 #include <array>
@@ -14,7 +15,7 @@ struct CharacterKey {
     char shifted;
 };
 
-constexpr std::array<CharacterKey, 52> kCharacterKeys{{
+constexpr std::array<CharacterKey, 52> CHARACTER_KEYS{{
     {2, '1', '1', '!'},           {3, '2', '2', '@'},
     {4, '3', '3', '#'},           {5, '4', '4', '$'},
     {6, '5', '5', '%'},           {7, '6', '6', '^'},
@@ -49,7 +50,7 @@ struct KeypadOperator {
     char character;
 };
 
-constexpr std::array<KeypadOperator, 5> kKeypadOperators{{
+constexpr std::array<KeypadOperator, 5> KEYPAD_OPERATORS{{
     {vk::Multiply, '*'},
     {vk::Add, '+'},
     {vk::Subtract, '-'},
@@ -60,7 +61,7 @@ constexpr std::array<KeypadOperator, 5> kKeypadOperators{{
 }  // namespace
 
 KeyPosition keyForCharacter(uint8_t ch) {
-    for (const CharacterKey& key : kCharacterKeys) {
+    for (const CharacterKey& key : CHARACTER_KEYS) {
         if (static_cast<uint8_t>(key.plain) == ch) return {key.virtualKey, key.scanCode, false};
         if (static_cast<uint8_t>(key.shifted) == ch) return {key.virtualKey, key.scanCode, true};
     }
@@ -69,10 +70,10 @@ KeyPosition keyForCharacter(uint8_t ch) {
 
 uint16_t unshiftedCharacter(uint16_t virtualKey) {
     if (vk::isNumpadDigit(virtualKey)) return '0' + (virtualKey - vk::Numpad0);
-    for (const KeypadOperator& key : kKeypadOperators) {
+    for (const KeypadOperator& key : KEYPAD_OPERATORS) {
         if (key.virtualKey == virtualKey) return static_cast<uint8_t>(key.character);
     }
-    for (const CharacterKey& key : kCharacterKeys) {
+    for (const CharacterKey& key : CHARACTER_KEYS) {
         if (key.virtualKey != virtualKey) continue;
         const bool letter = key.plain >= 'a' && key.plain <= 'z';
         return static_cast<uint8_t>(letter ? key.shifted : key.plain);

@@ -1,3 +1,4 @@
+// The one installed platform.
 #include "platform/platform.h"
 
 namespace platform {

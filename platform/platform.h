@@ -33,16 +33,20 @@ struct Rect {
     int16_t bottom = 0;
 };
 
+// Light grey on black: what a console shows before anyone sets colours, and what is assumed where
+// the console cannot tell.
+constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
+
 struct Cell {
     uint8_t ch = ' ';
-    uint16_t attribute = 7;
+    uint16_t attribute = DEFAULT_ATTRIBUTE;
 };
 
 struct ScreenBufferInfo {
-    Coord size;              // buffer width and height in cells
-    Coord cursor;            // cursor cell, 0-based buffer coordinates
-    uint16_t attribute = 7;  // current attribute for new cells
-    Rect window;             // the buffer rows and columns the window shows
+    Coord size;                              // buffer width and height in cells
+    Coord cursor;                            // cursor cell, 0-based buffer coordinates
+    uint16_t attribute = DEFAULT_ATTRIBUTE;  // current attribute for new cells
+    Rect window;                             // the buffer rows and columns the window shows
 };
 
 struct CursorInfo {

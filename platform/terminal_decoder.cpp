@@ -1,3 +1,10 @@
+// Terminal input bytes as PC key presses.
+//
+// Outline, read bottom-up. decodeTerminalInput and flushTerminalInput run decodePending, which
+// takes one key at a time from the pending bytes (decodeNext). decodeKey tells what starts there:
+// an escape sequence (decodeSequence, looked up in SEQUENCE_KEYS by sequenceKey), a C1 control, a
+// UTF-8 character (decodeUtf8) or a plain byte (keyForByte); strings and overlong sequences are
+// passed over (skipInString, skipInSequence). The tables of keys and byte forms are at the top.
 #include "platform/terminal_decoder.h"
 
 #include <algorithm>
@@ -14,24 +21,24 @@ namespace {
 constexpr char ESC = '\x1b';
 // A key's sequence ends by this many bytes at the latest; no key's is near. Whatever a longer one
 // is, it is no key, and the rest of it is passed over.
-constexpr size_t kLongestSequence = 32;
+constexpr size_t LONGEST_SEQUENCE = 32;
 // A terminal string, or a sequence too long to be a key, ends by this many bytes at the latest, so
 // that one whose end never comes cannot swallow what is typed after it.
-constexpr size_t kLongestString = 4096;
-constexpr uint16_t kClearKey = 0x0C;  // keypad 5 with Num Lock off
+constexpr size_t LONGEST_STRING = 4096;
+constexpr uint16_t CLEAR_KEY = 0x0C;  // keypad 5 with Num Lock off
 
 // The C1 controls that begin something longer. They come as ESC and the byte 64 below (ESC [ is
 // CSI), as the 8-bit byte itself, or as the UTF-8 of that code point.
 constexpr uint8_t C1_SS3 = 0x8F;
 constexpr uint8_t C1_CSI = 0x9B;
 constexpr uint8_t C1_ST = 0x9C;                                                     // ends a string
-constexpr std::array<uint8_t, 5> kStringIntroducers{0x90, 0x98, 0x9D, 0x9E, 0x9F};  // DCS SOS OSC PM APC
+constexpr std::array<uint8_t, 5> STRING_INTRODUCERS{0x90, 0x98, 0x9D, 0x9E, 0x9F};  // DCS SOS OSC PM APC
 // Besides ST, BEL ends a string (as xterm's titles end), and CAN and SUB cancel one.
-constexpr std::array<char, 3> kStringEnds{'\x07', '\x18', '\x1a'};
+constexpr std::array<char, 3> STRING_ENDS{'\x07', '\x18', '\x1a'};
 
 // An X10 mouse report: CSI M, then button and position as three bytes of any value.
-constexpr char kMouseReport = 'M';
-constexpr size_t kMouseReportBytes = 3;
+constexpr char MOUSE_REPORT = 'M';
+constexpr size_t MOUSE_REPORT_BYTES = 3;
 
 // A key as a PC keyboard reports it.
 struct PcKey {
@@ -45,13 +52,10 @@ constexpr PcKey cursorKey(uint16_t virtualKey, uint16_t scanCode, uint32_t state
     return {virtualKey, scanCode, 0, key_state::Enhanced | state};
 }
 
-constexpr PcKey functionKey(int n) {
-    return {static_cast<uint16_t>(vk::F1 + n - 1), static_cast<uint16_t>(n <= 10 ? 58 + n : 76 + n), 0, 0};
-}
+constexpr PcKey functionKey(int n) { return {static_cast<uint16_t>(vk::F1 + n - 1), functionKeyScanCode(n), 0, 0}; }
 
 constexpr PcKey keypadDigit(int n) {
-    constexpr std::array<uint16_t, 10> scanCodes{82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
-    return {static_cast<uint16_t>(vk::Numpad0 + n), scanCodes[n], static_cast<uint8_t>('0' + n), 0};
+    return {static_cast<uint16_t>(vk::Numpad0 + n), keypadDigitScanCode(n), static_cast<uint8_t>('0' + n), 0};
 }
 
 enum class Introducer { Csi, Ss3, Either, LinuxConsole };
@@ -65,36 +69,36 @@ struct SequenceKey {
     PcKey key;
 };
 
-constexpr auto kSequenceKeys = std::to_array<SequenceKey>({
-    {Introducer::Either, 'A', 0, cursorKey(vk::Up, 72)},
-    {Introducer::Either, 'B', 0, cursorKey(vk::Down, 80)},
-    {Introducer::Either, 'C', 0, cursorKey(vk::Right, 77)},
-    {Introducer::Either, 'D', 0, cursorKey(vk::Left, 75)},
-    {Introducer::Either, 'H', 0, cursorKey(vk::Home, 71)},
-    {Introducer::Either, 'F', 0, cursorKey(vk::End, 79)},
-    {Introducer::Either, 'E', 0, {kClearKey, 76, 0, 0}},
+constexpr auto SEQUENCE_KEYS = std::to_array<SequenceKey>({
+    {Introducer::Either, 'A', 0, cursorKey(vk::Up, scan_code::Up)},
+    {Introducer::Either, 'B', 0, cursorKey(vk::Down, scan_code::Down)},
+    {Introducer::Either, 'C', 0, cursorKey(vk::Right, scan_code::Right)},
+    {Introducer::Either, 'D', 0, cursorKey(vk::Left, scan_code::Left)},
+    {Introducer::Either, 'H', 0, cursorKey(vk::Home, scan_code::Home)},
+    {Introducer::Either, 'F', 0, cursorKey(vk::End, scan_code::End)},
+    {Introducer::Either, 'E', 0, {CLEAR_KEY, scan_code::Center, 0, 0}},
     {Introducer::Either, 'P', 0, functionKey(1)},
     {Introducer::Either, 'Q', 0, functionKey(2)},
     {Introducer::Either, 'R', 0, functionKey(3)},
     {Introducer::Either, 'S', 0, functionKey(4)},
     {Introducer::Csi, 'Z', 0, {vk::Tab, 15, '\t', key_state::Shift}},
     // rxvt: Shift+arrows as CSI a to d, Ctrl+arrows as SS3 a to d.
-    {Introducer::Csi, 'a', 0, cursorKey(vk::Up, 72, key_state::Shift)},
-    {Introducer::Csi, 'b', 0, cursorKey(vk::Down, 80, key_state::Shift)},
-    {Introducer::Csi, 'c', 0, cursorKey(vk::Right, 77, key_state::Shift)},
-    {Introducer::Csi, 'd', 0, cursorKey(vk::Left, 75, key_state::Shift)},
-    {Introducer::Ss3, 'a', 0, cursorKey(vk::Up, 72, key_state::LeftCtrl)},
-    {Introducer::Ss3, 'b', 0, cursorKey(vk::Down, 80, key_state::LeftCtrl)},
-    {Introducer::Ss3, 'c', 0, cursorKey(vk::Right, 77, key_state::LeftCtrl)},
-    {Introducer::Ss3, 'd', 0, cursorKey(vk::Left, 75, key_state::LeftCtrl)},
-    {Introducer::Csi, '~', 1, cursorKey(vk::Home, 71)},
-    {Introducer::Csi, '~', 2, cursorKey(vk::Insert, 82)},
-    {Introducer::Csi, '~', 3, cursorKey(vk::Delete, 83)},
-    {Introducer::Csi, '~', 4, cursorKey(vk::End, 79)},
-    {Introducer::Csi, '~', 5, cursorKey(vk::PageUp, 73)},
-    {Introducer::Csi, '~', 6, cursorKey(vk::PageDown, 81)},
-    {Introducer::Csi, '~', 7, cursorKey(vk::Home, 71)},
-    {Introducer::Csi, '~', 8, cursorKey(vk::End, 79)},
+    {Introducer::Csi, 'a', 0, cursorKey(vk::Up, scan_code::Up, key_state::Shift)},
+    {Introducer::Csi, 'b', 0, cursorKey(vk::Down, scan_code::Down, key_state::Shift)},
+    {Introducer::Csi, 'c', 0, cursorKey(vk::Right, scan_code::Right, key_state::Shift)},
+    {Introducer::Csi, 'd', 0, cursorKey(vk::Left, scan_code::Left, key_state::Shift)},
+    {Introducer::Ss3, 'a', 0, cursorKey(vk::Up, scan_code::Up, key_state::LeftCtrl)},
+    {Introducer::Ss3, 'b', 0, cursorKey(vk::Down, scan_code::Down, key_state::LeftCtrl)},
+    {Introducer::Ss3, 'c', 0, cursorKey(vk::Right, scan_code::Right, key_state::LeftCtrl)},
+    {Introducer::Ss3, 'd', 0, cursorKey(vk::Left, scan_code::Left, key_state::LeftCtrl)},
+    {Introducer::Csi, '~', 1, cursorKey(vk::Home, scan_code::Home)},
+    {Introducer::Csi, '~', 2, cursorKey(vk::Insert, scan_code::Insert)},
+    {Introducer::Csi, '~', 3, cursorKey(vk::Delete, scan_code::Delete)},
+    {Introducer::Csi, '~', 4, cursorKey(vk::End, scan_code::End)},
+    {Introducer::Csi, '~', 5, cursorKey(vk::PageUp, scan_code::PageUp)},
+    {Introducer::Csi, '~', 6, cursorKey(vk::PageDown, scan_code::PageDown)},
+    {Introducer::Csi, '~', 7, cursorKey(vk::Home, scan_code::Home)},
+    {Introducer::Csi, '~', 8, cursorKey(vk::End, scan_code::End)},
     {Introducer::Csi, '~', 11, functionKey(1)},
     {Introducer::Csi, '~', 12, functionKey(2)},
     {Introducer::Csi, '~', 13, functionKey(3)},
@@ -115,10 +119,10 @@ constexpr auto kSequenceKeys = std::to_array<SequenceKey>({
     {Introducer::LinuxConsole, 'E', 0, functionKey(5)},
     // The keypad in application mode, which a program before us may have left on.
     {Introducer::Ss3, 'M', 0, {vk::Return, 28, '\r', key_state::Enhanced}},
-    {Introducer::Ss3, 'j', 0, {vk::Multiply, 55, '*', 0}},
-    {Introducer::Ss3, 'k', 0, {vk::Add, 78, '+', 0}},
-    {Introducer::Ss3, 'm', 0, {vk::Subtract, 74, '-', 0}},
-    {Introducer::Ss3, 'n', 0, {vk::Decimal, 83, '.', 0}},
+    {Introducer::Ss3, 'j', 0, {vk::Multiply, scan_code::KeypadMultiply, '*', 0}},
+    {Introducer::Ss3, 'k', 0, {vk::Add, scan_code::KeypadPlus, '+', 0}},
+    {Introducer::Ss3, 'm', 0, {vk::Subtract, scan_code::KeypadMinus, '-', 0}},
+    {Introducer::Ss3, 'n', 0, {vk::Decimal, scan_code::Delete, '.', 0}},
     {Introducer::Ss3, 'o', 0, {vk::Divide, 53, '/', key_state::Enhanced}},
     {Introducer::Ss3, 'p', 0, keypadDigit(0)},
     {Introducer::Ss3, 'q', 0, keypadDigit(1)},
@@ -137,12 +141,12 @@ struct NumberedFinal {
     char final;
     uint32_t state;
 };
-constexpr std::array<NumberedFinal, 4> kNumberedFinals{
+constexpr std::array<NumberedFinal, 4> NUMBERED_FINALS{
     {{'~', 0}, {'$', key_state::Shift}, {'^', key_state::LeftCtrl}, {'@', key_state::LeftCtrl | key_state::Shift}}};
 
 // The xterm modifier parameter is 1 plus a set of these bits (Meta counts as Alt).
-constexpr int kLargestModifier = 16;
-constexpr std::array<std::pair<int, uint32_t>, 4> kModifierBits{
+constexpr int LARGEST_MODIFIER = 16;
+constexpr std::array<std::pair<int, uint32_t>, 4> MODIFIER_BITS{
     {{1, key_state::Shift}, {2, key_state::LeftAlt}, {4, key_state::LeftCtrl}, {8, key_state::LeftAlt}}};
 
 // The leading bytes of UTF-8, with the range the second byte must lie in; the ranges leave out
@@ -152,7 +156,7 @@ struct Utf8Form {
     size_t length;
     uint8_t secondLow, secondHigh;
 };
-constexpr std::array<Utf8Form, 8> kUtf8Forms{{
+constexpr std::array<Utf8Form, 8> UTF8_FORMS{{
     {0xC2, 0xDF, 2, 0x80, 0xBF},
     {0xE0, 0xE0, 3, 0xA0, 0xBF},
     {0xE1, 0xEC, 3, 0x80, 0xBF},
@@ -172,7 +176,7 @@ struct Decoded {
     Skipping then = Skipping::Nothing;  // what the bytes after these are
 };
 
-constexpr Decoded kIncomplete{Outcome::Incomplete, 0, {}};
+constexpr Decoded INCOMPLETE{Outcome::Incomplete, 0, {}};
 
 Decoded keyOf(const PcKey& key, size_t length) {
     KeyEvent event;
@@ -217,8 +221,8 @@ struct Utf8Char {
 Utf8Char readUtf8(std::string_view s, bool flush) {
     const auto lead = static_cast<uint8_t>(s[0]);
     const auto form = std::ranges::find_if(
-        kUtf8Forms, [lead](const Utf8Form& f) { return lead >= f.firstLead && lead <= f.lastLead; });
-    if (form == kUtf8Forms.end()) return {true, 1, std::nullopt};
+        UTF8_FORMS, [lead](const Utf8Form& f) { return lead >= f.firstLead && lead <= f.lastLead; });
+    if (form == UTF8_FORMS.end()) return {true, 1, std::nullopt};
     char32_t codePoint = lead & (0x7F >> form->length);
     for (size_t i = 1; i < form->length; ++i) {
         if (i == s.size()) return {flush, i, std::nullopt};
@@ -258,7 +262,7 @@ Parameters parseParameters(std::string_view text) {
 
 uint32_t modifierState(int modifier) {
     uint32_t state = 0;
-    for (const auto& [bit, flag] : kModifierBits) {
+    for (const auto& [bit, flag] : MODIFIER_BITS) {
         if ((std::max(modifier - 1, 0) & bit) != 0) state |= flag;
     }
     return state;
@@ -270,16 +274,16 @@ bool introducerMatches(Introducer entry, Introducer introducer) {
 
 Decoded sequenceKey(Introducer introducer, std::string_view parameters, char final, size_t length) {
     const Parameters p = parseParameters(parameters);
-    const auto numbered = std::ranges::find(kNumberedFinals, final, &NumberedFinal::final);
-    const bool isNumbered = numbered != kNumberedFinals.end();
+    const auto numbered = std::ranges::find(NUMBERED_FINALS, final, &NumberedFinal::final);
+    const bool isNumbered = numbered != NUMBERED_FINALS.end();
     // A lettered key takes no first parameter but 1; anything else (a cursor report) is no key.
-    if (!p.valid || p.modifier > kLargestModifier || (!isNumbered && p.first > 1)) return nothing(length);
+    if (!p.valid || p.modifier > LARGEST_MODIFIER || (!isNumbered && p.first > 1)) return nothing(length);
     const char tableFinal = isNumbered ? '~' : final;
     const int number = isNumbered ? p.first : 0;
-    const auto entry = std::ranges::find_if(kSequenceKeys, [&](const SequenceKey& k) {
+    const auto entry = std::ranges::find_if(SEQUENCE_KEYS, [&](const SequenceKey& k) {
         return k.final == tableFinal && k.number == number && introducerMatches(k.introducer, introducer);
     });
-    if (entry == kSequenceKeys.end()) return nothing(length);
+    if (entry == SEQUENCE_KEYS.end()) return nothing(length);
     PcKey key = entry->key;
     key.controlState |= modifierState(p.modifier) | (isNumbered ? numbered->state : 0u);
     return keyOf(key, length);
@@ -295,13 +299,13 @@ bool isPlainNumber(std::string_view text) {
 
 // The Linux console's F1 to F5: CSI [ and a letter, the letter at `at`.
 Decoded decodeLinuxConsoleKey(std::string_view s, size_t at, bool flush) {
-    if (s.size() == at) return flush ? nothing(at) : kIncomplete;
+    if (s.size() == at) return flush ? nothing(at) : INCOMPLETE;
     if (!isFinalByte(s[at])) return nothing(at);
     return sequenceKey(Introducer::LinuxConsole, {}, s[at], at + 1);
 }
 
 Decoded decodeMouseReport(size_t length, size_t available, bool flush) {
-    if (available < length) return flush ? nothing(available) : kIncomplete;
+    if (available < length) return flush ? nothing(available) : INCOMPLETE;
     return nothing(length);
 }
 
@@ -312,28 +316,28 @@ Decoded decodeSequence(Introducer introducer, std::string_view s, size_t start, 
     const bool csi = introducer == Introducer::Csi;
     if (csi && s.size() > start && s[start] == '[') return decodeLinuxConsoleKey(s, start + 1, flush);
     size_t end = start;
-    while (end < s.size() && end + 1 < kLongestSequence && isParameterByte(s[end])) ++end;
+    while (end < s.size() && end + 1 < LONGEST_SEQUENCE && isParameterByte(s[end])) ++end;
     const std::string_view parameters = s.substr(start, end - start);
     // rxvt's Shift forms end in '$' after the key's number; elsewhere '$' is an intermediate byte.
     if (end < s.size() && s[end] == '$' && isPlainNumber(parameters)) {
         return sequenceKey(introducer, parameters, '$', end + 1);
     }
     const size_t parametersEnd = end;
-    while (end < s.size() && end + 1 < kLongestSequence && isIntermediateByte(s[end])) ++end;
-    if (end == s.size()) return flush ? nothing(end) : kIncomplete;
-    if (end + 1 == kLongestSequence && (isParameterByte(s[end]) || isIntermediateByte(s[end]))) {
+    while (end < s.size() && end + 1 < LONGEST_SEQUENCE && isIntermediateByte(s[end])) ++end;
+    if (end == s.size()) return flush ? nothing(end) : INCOMPLETE;
+    if (end + 1 == LONGEST_SEQUENCE && (isParameterByte(s[end]) || isIntermediateByte(s[end]))) {
         return passOver(end + 1, Skipping::Sequence);
     }
     if (!isFinalByte(s[end])) return nothing(end);
     if (end != parametersEnd) return nothing(end + 1);  // no key has intermediate bytes
-    if (csi && end == start && s[end] == kMouseReport) {
-        return decodeMouseReport(end + 1 + kMouseReportBytes, s.size(), flush);
+    if (csi && end == start && s[end] == MOUSE_REPORT) {
+        return decodeMouseReport(end + 1 + MOUSE_REPORT_BYTES, s.size(), flush);
     }
     return sequenceKey(introducer, parameters, s[end], end + 1);
 }
 
 bool beginsString(uint8_t control) {
-    return std::ranges::find(kStringIntroducers, control) != kStringIntroducers.end();
+    return std::ranges::find(STRING_INTRODUCERS, control) != STRING_INTRODUCERS.end();
 }
 
 bool beginsSequenceOrString(uint8_t control) { return control == C1_CSI || control == C1_SS3 || beginsString(control); }
@@ -349,7 +353,7 @@ Decoded decodeControl(uint8_t control, std::string_view s, size_t start, bool fl
 // A character, or the C1 control it stands for. One unreadable stretch of bytes is one '?'.
 Decoded decodeUtf8(std::string_view s, bool flush) {
     const Utf8Char c = readUtf8(s, flush);
-    if (!c.complete) return kIncomplete;
+    if (!c.complete) return INCOMPLETE;
     const uint8_t control = c1ControlOf(static_cast<uint8_t>(s[0]), c);
     if (control != 0) return decodeControl(control, s, c.length, flush);
     return keyOf(c.codePoint ? glyphKey(*c.codePoint) : unreadableKey(), c.length);
@@ -362,12 +366,12 @@ Decoded decodeKey(std::string_view s, bool flush, bool altPrefix) {
     if (lead >= 0x80) return decodeUtf8(s, flush);
     if (lead == 0) return nothing(1);
     if (lead != ESC) return keyOf(keyForByte(lead), 1);
-    if (s.size() == 1) return flush ? keyOf(keyForByte(lead), 1) : kIncomplete;
+    if (s.size() == 1) return flush ? keyOf(keyForByte(lead), 1) : INCOMPLETE;
     const auto second = static_cast<uint8_t>(s[1]);
     const uint8_t control = second >= 0x40 && second <= 0x5F ? second + 0x40 : 0;
     if (beginsSequenceOrString(control)) {
         if (s.size() > 2) return decodeControl(control, s, 2, flush);
-        if (!flush) return kIncomplete;
+        if (!flush) return INCOMPLETE;
         PcKey altKey = keyForByte(second);  // Alt+[, Alt+O, Alt+] and the like, typed alone
         altKey.controlState |= key_state::LeftAlt;
         return keyOf(altKey, 2);
@@ -386,13 +390,13 @@ Decoded decodeKey(std::string_view s, bool flush, bool altPrefix) {
 Decoded skipInString(std::string_view s, bool flush) {
     const auto lead = static_cast<uint8_t>(s[0]);
     if (lead == ESC) {
-        if (s.size() == 1) return flush ? passOver(1, Skipping::Nothing) : kIncomplete;
+        if (s.size() == 1) return flush ? passOver(1, Skipping::Nothing) : INCOMPLETE;
         return passOver(s[1] == '\\' ? 2 : 0, Skipping::Nothing);
     }
-    if (std::ranges::find(kStringEnds, s[0]) != kStringEnds.end()) return passOver(1, Skipping::Nothing);
+    if (std::ranges::find(STRING_ENDS, s[0]) != STRING_ENDS.end()) return passOver(1, Skipping::Nothing);
     if (lead < 0x80) return passOver(1, Skipping::String);
     const Utf8Char c = readUtf8(s, flush);
-    if (!c.complete) return kIncomplete;
+    if (!c.complete) return INCOMPLETE;
     return passOver(c.length, c1ControlOf(lead, c) == C1_ST ? Skipping::Nothing : Skipping::String);
 }
 
@@ -419,7 +423,7 @@ Decoded decodeNext(const TerminalDecoder& decoder, std::string_view s, bool flus
 void notePassedOver(TerminalDecoder& decoder, const Decoded& decoded) {
     decoder.skipped += decoded.length;
     decoder.skipping = decoded.then;
-    if (decoder.skipping == Skipping::Nothing || decoder.skipped >= kLongestString) {
+    if (decoder.skipping == Skipping::Nothing || decoder.skipped >= LONGEST_STRING) {
         decoder.skipping = Skipping::Nothing;
         decoder.skipped = 0;
     }
@@ -429,9 +433,9 @@ void notePassedOver(TerminalDecoder& decoder, const Decoded& decoded) {
 // typed with Alt alone make an Alt-keypad number, which only the release of Alt finishes, and a
 // terminal reports no release.
 bool givesNoKey(const KeyEvent& key) {
-    constexpr uint32_t kModifiers = key_state::Shift | key_state::LeftAlt | key_state::LeftCtrl;
-    const uint32_t held = key.controlState & kModifiers;
-    if (key.virtualKey == kClearKey) return held == key_state::Shift;
+    constexpr uint32_t MODIFIERS = key_state::Shift | key_state::LeftAlt | key_state::LeftCtrl;
+    const uint32_t held = key.controlState & MODIFIERS;
+    if (key.virtualKey == CLEAR_KEY) return held == key_state::Shift;
     return vk::isNumpadDigit(key.virtualKey) && held == key_state::LeftAlt;
 }
 

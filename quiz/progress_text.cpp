@@ -1,3 +1,4 @@
+// Reading and writing the progress file's text: a line per country, its name and its weight.
 #include "quiz/progress_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The quiz driver: the round loop, the choice of each round's questions, asking and checking.
 #include "quiz/quiz.h"
 
 #include <algorithm>
@@ -11,24 +12,14 @@ namespace {
 
 QuizState state;
 
-constexpr int SCREEN = 0;
-
 const Text& bankCell(int32_t row, int column) { return state.QuestionBank[row][column]; }
 
 void playRound() {
-    QuizState& quiz = state;
+    const QuizState& quiz = state;
     clearScreen(CLEAR_DEFAULT);
-    quiz.score = 0;
-    quiz.askedCount = 0;
-    quiz.missedCount = 0;
-    const int32_t slots = quiz.countryCount;
-    for (int32_t k = 1; k <= slots; ++k) {
-        quiz.RoundOrder[k] = 0;
-        quiz.SlotTaken[k] = 0;
-    }
+    startRound();
     selectRound();
-    quiz.questionNumber = 1;
-    for (int32_t k = 1; k <= slots; ++k) {
+    for (int32_t k = 1; k <= quiz.countryCount; ++k) {
         if (quiz.RoundOrder[k] != 0) askQuestion(quiz.RoundOrder[k]);
     }
     showRoundSummary();
@@ -50,6 +41,18 @@ void runQuiz(const QuizSetup& setup) {
     state.weightsChanged = setup.weightsChanged;
     seedRandom(setup.seed ? *setup.seed : timerSeconds(), 0);
     for (;;) playRound();
+}
+
+void startRound() {
+    QuizState& quiz = state;
+    quiz.score = 0;
+    quiz.askedCount = 0;
+    quiz.missedCount = 0;
+    quiz.questionNumber = 1;
+    for (int32_t k = 1; k <= quiz.countryCount; ++k) {
+        quiz.RoundOrder[k] = 0;
+        quiz.SlotTaken[k] = 0;
+    }
 }
 
 // Each country has its own trial, whose chance falls by SELECTION_BASE with every weight step

@@ -56,6 +56,8 @@ void fillQuestionBank();
 // The country of bank row 1 to bankCountryCount(), from the bank's own table.
 int32_t bankCountryCount();
 const char* bankCountry(int32_t row);
+// Empties the round: its slots, its counts and its score.
+void startRound();
 void selectRound();
 void askQuestion(int32_t row);
 // 0 exactly when both texts hold the same bytes.

@@ -1,12 +1,7 @@
+// The round summary and the wait before the next round.
 #include "console/input_field.h"
-#include "console/keys.h"
 #include "console/print.h"
-#include "platform/platform.h"
 #include "quiz/quiz.h"
-
-namespace {
-constexpr int SCREEN = 0;
-}
 
 void showRoundSummary() {
     const QuizState& quiz = quizState();
@@ -24,15 +19,9 @@ void showRoundSummary() {
     }
 }
 
-// At the console any key starts the next round; the wait sleeps until input arrives instead of
-// polling in a busy loop. Redirected input has no keys: the next round starts once another
-// byte of input is there, and the end of the input ends the program.
+// At the console any key starts the next round. Redirected input has no keys: the next round
+// starts once another byte of input is there, and the end of the input ends the program.
 void waitForReplayKey() {
     printText(SCREEN, "Press a key to play again", PRINT_NEWLINE);
-    platform::Platform& os = platform::currentPlatform();
-    if (inputRedirected()) {
-        if (!awaitInputByte()) os.exitProcess(0);
-        return;
-    }
-    while (compareText(pollKey(), Text()) == 0) os.waitForInput(-1);
+    waitForKeyOrInput();
 }

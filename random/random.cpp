@@ -1,3 +1,4 @@
+// The random source and the seconds timer that seeds it.
 #include "random/random.h"
 
 #include <bit>

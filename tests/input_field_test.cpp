@@ -1,3 +1,4 @@
+// Answer fields: the typed line and redirected input read as text fields, and the put-back bytes.
 #include <gtest/gtest.h>
 
 #include <string>

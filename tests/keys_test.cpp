@@ -1,3 +1,4 @@
+// The keyboard layer: key events as key texts, the ring of keys, and the control handler.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@ namespace {
 
 using platform::KeyEvent;
 namespace vk = platform::vk;
+namespace scan_code = platform::scan_code;
 
 constexpr uint32_t ALT = platform::key_state::LeftAlt;
 constexpr uint32_t CTRL = platform::key_state::LeftCtrl;
@@ -29,14 +31,17 @@ KeyEvent up(uint16_t virtualKey, uint16_t scanCode, uint8_t ch, uint32_t state =
     return {false, 1, virtualKey, scanCode, ch, state};
 }
 
+KeyEvent functionKey(int n, uint32_t state = 0) {
+    return down(static_cast<uint16_t>(vk::F1 + n - 1), platform::functionKeyScanCode(n), 0, state);
+}
+
 // Alt held while digits are typed on the keypad (Num Lock on), then Alt let go.
 std::vector<KeyEvent> altKeypad(const std::vector<int>& digits) {
-    constexpr uint16_t keypadScanCodes[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
     std::vector<KeyEvent> events{down(vk::Alt, 56, 0, ALT)};
     for (int digit : digits) {
         const auto key = static_cast<uint16_t>(vk::Numpad0 + digit);
-        events.push_back(down(key, keypadScanCodes[digit], 0, ALT));
-        events.push_back(up(key, keypadScanCodes[digit], 0, ALT));
+        events.push_back(down(key, platform::keypadDigitScanCode(digit), 0, ALT));
+        events.push_back(up(key, platform::keypadDigitScanCode(digit), 0, ALT));
     }
     events.push_back(up(vk::Alt, 56, 0));
     return events;
@@ -68,22 +73,24 @@ TEST_F(KeysTest, KeyEventsGiveTheirKeyTexts) {
           down(vk::Control, 29, 0, platform::key_state::RightCtrl | ENHANCED),
           down(vk::Alt, 56, 0, platform::key_state::RightAlt | ENHANCED), up(vk::Alt, 56, 0)},
          {}},
-        {"Up, enhanced", {down(vk::Up, 72, 0, ENHANCED)}, {ext(72)}},
-        {"Ctrl+Up, enhanced", {down(vk::Up, 72, 0, ENHANCED | CTRL)}, {ext(141)}},
-        {"keypad 8 with Num Lock off", {down(vk::Up, 72, 0)}, {ext(72)}},
-        {"Ctrl+keypad 8 with Num Lock off", {down(vk::Up, 72, 0, CTRL)}, {ext(141)}},
-        {"keypad 8 with Num Lock on types its digit", {down(vk::Numpad0 + 8, 72, '8')}, {"8"}},
-        {"Delete, enhanced, with Alt", {down(vk::Delete, 83, 0, ENHANCED | ALT)}, {ext(163)}},
+        {"Up, enhanced", {down(vk::Up, scan_code::Up, 0, ENHANCED)}, {ext(72)}},
+        {"Ctrl+Up, enhanced", {down(vk::Up, scan_code::Up, 0, ENHANCED | CTRL)}, {ext(141)}},
+        {"keypad 8 with Num Lock off", {down(vk::Up, scan_code::Up, 0)}, {ext(72)}},
+        {"Ctrl+keypad 8 with Num Lock off", {down(vk::Up, scan_code::Up, 0, CTRL)}, {ext(141)}},
+        {"keypad 8 with Num Lock on types its digit",
+         {down(vk::Numpad0 + 8, platform::keypadDigitScanCode(8), '8')},
+         {"8"}},
+        {"Delete, enhanced, with Alt", {down(vk::Delete, scan_code::Delete, 0, ENHANCED | ALT)}, {ext(163)}},
         {"keypad Enter carrying its character", {down(vk::Return, 28, 13, ENHANCED)}, {"\r"}},
         {"Ctrl+keypad Enter without a character", {down(vk::Return, 28, 0, ENHANCED | CTRL)}, {"\n"}},
         {"Ctrl+keypad /", {down(vk::Divide, 53, 0, ENHANCED | CTRL)}, {ext(149)}},
         {"Alt+keypad / carrying its own character", {down(vk::Divide, 53, '/', ENHANCED | ALT)}, {ext(53)}},
-        {"Ctrl+keypad . carrying its own character", {down(vk::Decimal, 83, '.', CTRL)}, {ext(147)}},
+        {"Ctrl+keypad . carrying its own character", {down(vk::Decimal, scan_code::Delete, '.', CTRL)}, {ext(147)}},
         {"F1 with each modifier",
-         {down(vk::F1, 59, 0), down(vk::F1, 59, 0, SHIFT), down(vk::F1, 59, 0, CTRL), down(vk::F1, 59, 0, ALT)},
+         {functionKey(1), functionKey(1, SHIFT), functionKey(1, CTRL), functionKey(1, ALT)},
          {ext(59), ext(84), ext(94), ext(104)}},
-        {"Alt wins over Ctrl and Shift", {down(vk::F1, 59, 0, ALT | CTRL | SHIFT)}, {ext(104)}},
-        {"F12", {down(vk::F1 + 11, 88, 0)}, {ext(134)}},
+        {"Alt wins over Ctrl and Shift", {functionKey(1, ALT | CTRL | SHIFT)}, {ext(104)}},
+        {"F12", {functionKey(12)}, {ext(134)}},
         {"Alt+X carrying x", {down('X', 45, 'x', ALT)}, {ext(45)}},
         {"Alt+Shift+X carrying X", {down('X', 45, 'X', ALT | SHIFT)}, {ext(45)}},
         {"Alt with a character not the key's own", {down('X', 45, '#', ALT)}, {"#"}},
@@ -98,8 +105,8 @@ TEST_F(KeysTest, KeyEventsGiveTheirKeyTexts) {
         {"Alt-keypad 2,5,5 is a character, not an extended key", altKeypad({2, 5, 5}), {"\xFF"}},
         {"Alt-keypad 0 alone", altKeypad({0}), {}},
         {"a key between the digits drops the number",
-         {down(vk::Alt, 56, 0, ALT), down(vk::Numpad0 + 6, 77, 0, ALT), down('X', 45, 'x', ALT),
-          down(vk::Numpad0 + 5, 76, 0, ALT), up(vk::Alt, 56, 0)},
+         {down(vk::Alt, 56, 0, ALT), down(vk::Numpad0 + 6, platform::keypadDigitScanCode(6), 0, ALT),
+          down('X', 45, 'x', ALT), down(vk::Numpad0 + 5, platform::keypadDigitScanCode(5), 0, ALT), up(vk::Alt, 56, 0)},
          {ext(45), "\x05"}},
     };
     for (const Case& c : cases) {

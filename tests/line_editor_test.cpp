@@ -1,3 +1,4 @@
+// The line editor on the in-memory console: editing keys, wrapping, scrolling and the cursor.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -17,6 +18,7 @@ namespace {
 
 using platform::KeyEvent;
 namespace vk = platform::vk;
+namespace scan_code = platform::scan_code;
 
 KeyEvent keyDown(uint16_t virtualKey, uint16_t scanCode, uint8_t character, uint32_t state) {
     KeyEvent event;
@@ -31,25 +33,22 @@ KeyEvent arrowPadKey(uint16_t virtualKey, uint16_t scanCode) {
     return keyDown(virtualKey, scanCode, 0, platform::key_state::Enhanced);
 }
 
-KeyEvent functionKey(int number) {
-    const uint16_t scanCode = number <= 10 ? 58 + number : 76 + number;
-    return keyDown(vk::F1 + number - 1, scanCode, 0, 0);
-}
+KeyEvent functionKey(int number) { return keyDown(vk::F1 + number - 1, platform::functionKeyScanCode(number), 0, 0); }
 
 // A control character as a key that has no extended code of its own.
 KeyEvent controlChar(uint8_t ch) { return keyDown(0, 0, ch, 0); }
 
-const KeyEvent LEFT = arrowPadKey(vk::Left, 75);
-const KeyEvent RIGHT = arrowPadKey(vk::Right, 77);
-const KeyEvent UP = arrowPadKey(vk::Up, 72);
-const KeyEvent DOWN = arrowPadKey(vk::Down, 80);
-const KeyEvent HOME = arrowPadKey(vk::Home, 71);
-const KeyEvent END = arrowPadKey(vk::End, 79);
-const KeyEvent DEL = arrowPadKey(vk::Delete, 83);
-const KeyEvent INSERT = arrowPadKey(vk::Insert, 82);
-const KeyEvent PAGE_UP = arrowPadKey(vk::PageUp, 73);
-const KeyEvent PAGE_DOWN = arrowPadKey(vk::PageDown, 81);
-const KeyEvent ALT_F4 = keyDown(vk::F1 + 3, 62, 0, platform::key_state::LeftAlt);
+const KeyEvent LEFT = arrowPadKey(vk::Left, scan_code::Left);
+const KeyEvent RIGHT = arrowPadKey(vk::Right, scan_code::Right);
+const KeyEvent UP = arrowPadKey(vk::Up, scan_code::Up);
+const KeyEvent DOWN = arrowPadKey(vk::Down, scan_code::Down);
+const KeyEvent HOME = arrowPadKey(vk::Home, scan_code::Home);
+const KeyEvent END = arrowPadKey(vk::End, scan_code::End);
+const KeyEvent DEL = arrowPadKey(vk::Delete, scan_code::Delete);
+const KeyEvent INSERT = arrowPadKey(vk::Insert, scan_code::Insert);
+const KeyEvent PAGE_UP = arrowPadKey(vk::PageUp, scan_code::PageUp);
+const KeyEvent PAGE_DOWN = arrowPadKey(vk::PageDown, scan_code::PageDown);
+const KeyEvent ALT_F4 = keyDown(vk::F1 + 3, platform::functionKeyScanCode(4), 0, platform::key_state::LeftAlt);
 const KeyEvent CTRL_ENTER = keyDown(vk::Return, 28, 10, platform::key_state::LeftCtrl);
 const KeyEvent CHAR_255 = keyDown(0, 0, 255, 0);
 const std::string BACKSPACE = "\b";
@@ -81,8 +80,7 @@ protected:
     // Reads one answer line after "? ", as the quiz does.
     static Text readAnswer() {
         const Text prompt;
-        readConsoleLine(&prompt, -1, -1);
-        return consoleState().input.line;
+        return readConsoleLine(&prompt, -1, -1);
     }
 
     // Reads one answer line after "? ". Once the scripted keys are used up, the screen and the
@@ -276,8 +274,8 @@ TEST_F(LineEditorTest, EditingOnTheBottomRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         useScreen(c.screen);
-        printText(0, "one", PRINT_NEWLINE);
-        printText(0, "two", PRINT_NEWLINE);
+        printText(SCREEN, "one", PRINT_NEWLINE);
+        printText(SCREEN, "two", PRINT_NEWLINE);
         EXPECT_EQ(answer(c.keys), c.text);
         EXPECT_EQ(screenDuringEdit, c.rows[0] + "\n" + c.rows[1] + "\n" + c.rows[2] + "\n");
         EXPECT_EQ(editCursor(), c.cursor);
@@ -311,7 +309,7 @@ TEST_F(LineEditorTest, TheNextLineStartsBelowTheWholeAnswer) {
         useScreen({10, 6});
         EXPECT_EQ(answer(c.keys), c.text);
         EXPECT_EQ(editCursor(), c.cursor);
-        printText(0, "Correct!", PRINT_NEWLINE);
+        printText(SCREEN, "Correct!", PRINT_NEWLINE);
         EXPECT_EQ((std::vector<std::string>{row(1), row(2), row(3)}), c.rows);
     }
 }
@@ -357,7 +355,7 @@ TEST_F(LineEditorTest, MoveCursorByStepsInReadingOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         useScreen({10, 4});
-        printText(0, "top", 0);
+        printText(SCREEN, "top", 0);
         LineEdit edit;
         edit.width = 10;
         edit.height = 4;
@@ -390,7 +388,7 @@ TEST_F(CursorVisibilityTest, TheCursorShowsOnlyWhileWaitingForKeysAndIsThenAsBef
         SCOPED_TRACE(visibleBefore);
         openConsole(80, 25, 25);
         console.setCursorInfo({25, visibleBefore});
-        printText(0, "? ", 0);
+        printText(SCREEN, "? ", 0);
         console.visibleWrites = 0;
         console.typeText("Lmx");
         console.typeKey(LEFT);
@@ -448,8 +446,7 @@ TEST_F(LineEditorTest, PromptQuestionMarkAndLineEndAreEachOptional) {
         SCOPED_TRACE(c.name);
         useScreen({80, 25});
         console.typeText("ab\r");
-        readConsoleLine(c.prompt ? &*c.prompt : nullptr, c.questionMark, c.lineEnd);
-        EXPECT_EQ(consoleState().input.line, "ab");
+        EXPECT_EQ(readConsoleLine(c.prompt ? &*c.prompt : nullptr, c.questionMark, c.lineEnd), "ab");
         EXPECT_EQ(row(1), padded(c.firstRow, 80));
         EXPECT_EQ(std::make_pair(console.cursor().x + 1, console.cursor().y + 1), c.cursorAfter);
     }
@@ -472,12 +469,11 @@ TEST_F(LineEditorTest, AnOwedLineFeedIsCarriedOutBeforeTyping) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         useScreen({10, 3});
-        printText(0, "one", PRINT_NEWLINE);
-        printText(0, "two", PRINT_NEWLINE);
-        printText(0, c.output, 0);
+        printText(SCREEN, "one", PRINT_NEWLINE);
+        printText(SCREEN, "two", PRINT_NEWLINE);
+        printText(SCREEN, c.output, 0);
         console.typeText("ok\r");
-        readConsoleLine(c.prompt ? &*c.prompt : nullptr, c.questionMark, 0);
-        EXPECT_EQ(consoleState().input.line, "ok");
+        EXPECT_EQ(readConsoleLine(c.prompt ? &*c.prompt : nullptr, c.questionMark, 0), "ok");
         EXPECT_EQ(console.windowText(), c.window);
     }
 }

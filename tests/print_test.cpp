@@ -1,3 +1,4 @@
+// Print operations: the exact bytes of numbers and texts, and writes to redirected output.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -29,20 +30,20 @@ TEST_F(PrintTest, IntegersHaveASignPosition) {
     };
     for (const Case& c : cases) {
         console.output.clear();
-        printInteger(0, c.value, c.flags);
+        printInteger(SCREEN, c.value, c.flags);
         EXPECT_EQ(console.output, c.bytes) << c.value;
     }
 }
 
 TEST_F(PrintTest, RedirectedOutputGetsExactlyThePrintedBytes) {
     clearScreen(CLEAR_DEFAULT);
-    printText(0, "", 0);
-    printText(0, "", PRINT_NEWLINE);
-    printInteger(0, 1, 0);
-    printText(0, " of", 0);
-    printInteger(0, 5, PRINT_NEWLINE);
-    printLiteral(0, "? ", 0);
-    printText(0, std::string("a\nb\0\a\x1b[2J\xff", 9), 0);
+    printText(SCREEN, "", 0);
+    printText(SCREEN, "", PRINT_NEWLINE);
+    printInteger(SCREEN, 1, 0);
+    printText(SCREEN, " of", 0);
+    printInteger(SCREEN, 5, PRINT_NEWLINE);
+    printLiteral(SCREEN, "? ", 0);
+    printText(SCREEN, std::string("a\nb\0\a\x1b[2J\xff", 9), 0);
     EXPECT_EQ(console.output, std::string("\r\n 1 of 5\r\n? a\nb\0\a\x1b[2J\xff", 22));
 }
 
@@ -66,11 +67,11 @@ protected:
 };
 
 TEST_F(ShortWritesTest, PartialWritesAreContinuedAndFailuresDropTheRest) {
-    printText(0, "Name the capital of Peru", PRINT_NEWLINE);
+    printText(SCREEN, "Name the capital of Peru", PRINT_NEWLINE);
     EXPECT_EQ(console.output, "Name the capital of Peru\r\n");
     console.output.clear();
     console.failAfter = 2;
-    printText(0, "Incorrect", 0);
+    printText(SCREEN, "Incorrect", 0);
     EXPECT_EQ(console.output, "Incorr");
 }
 

@@ -1,3 +1,4 @@
+// The quiz: round selection, asking and checking, the summary and the replay wait.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,11 +26,9 @@ protected:
         for (size_t i = 0; i < weights.size(); ++i) quizState().StudyWeight[i + 1] = weights[i];
     }
 
-    // Clears the round as the round loop does, and selects.
+    // Starts a round as the round loop does, and selects.
     static void selectFreshRound() {
-        QuizState& quiz = quizState();
-        quiz.askedCount = 0;
-        for (int k = 1; k <= quiz.countryCount; ++k) quiz.RoundOrder[k] = quiz.SlotTaken[k] = 0;
+        startRound();
         selectRound();
     }
 
@@ -85,8 +84,8 @@ TEST_F(QuizTest, SecondSelectionContinuesTheSequence) {
 TEST_F(QuizTest, QuestionsAndSummaryPrintTheirExactBytes) {
     console.stdinBytes = "Santiago\nPotosi\nlima\n";
     QuizState& quiz = quizState();
+    startRound();
     quiz.askedCount = 3;
-    quiz.questionNumber = 1;
     askQuestion(4);
     askQuestion(7);
     askQuestion(1);
@@ -137,8 +136,8 @@ TEST_F(QuizTest, RedirectedReplayWaitTakesNoByteAndEndsWithTheInput) {
     console.stdinBytes = "Lima\n";
     waitForReplayKey();
     EXPECT_EQ(console.output, "Press a key to play again\r\n");
+    startRound();
     quizState().askedCount = 1;
-    quizState().questionNumber = 1;
     askQuestion(1);  // the byte the wait saw still begins the next answer
     EXPECT_NE(console.output.find("Correct!"), std::string::npos);
     EXPECT_THROW(waitForReplayKey(), platform::MemoryConsole::Exited);
@@ -171,7 +170,7 @@ TEST_F(ConsoleReplayTest, APendingKeyEndsTheWaitAtOnce) {
 TEST_F(ConsoleReplayTest, TheWaitSleepsUntilAKeyArrives) {
     int idle = 0;
     console.onIdle = [&] {
-        if (++idle == 3) console.typeKey({true, 1, platform::vk::F1, 59, 0, 0});
+        if (++idle == 3) console.typeKey({true, 1, platform::vk::F1, platform::functionKeyScanCode(1), 0, 0});
     };
     waitForReplayKey();
     EXPECT_EQ(idle, 3);

@@ -1,3 +1,4 @@
+// The random source against the reference generator, and the seconds timer.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The screen writer on the in-memory console: cells, control characters, wrapping and scrolling.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,7 +117,7 @@ TEST_F(ScreenTest, OneCellWritePerRowSegment) {
 
 TEST_F(ScreenTest, LineEndOnLastRowScrollsAtOnce) {
     write("r1\r\nr2\r\nr3\r\n");
-    printText(0, "Correct!", PRINT_NEWLINE);
+    printText(SCREEN, "Correct!", PRINT_NEWLINE);
     EXPECT_EQ(allRows(), (Rows{"r2", "r3", "Correct!", ""}));
     EXPECT_EQ(cursor(), (Cursor{0, 3}));
 }
@@ -218,7 +219,7 @@ TEST_F(ScreenTest, PartialViewAfterTheWindowChangedHeight) {
         openConsole(10, 10, 5);
         clearScreen(CLEAR_DEFAULT);
         console.resizeWindow(c.height);
-        const platform::Cell marker{'#', 7};
+        const platform::Cell marker{'#', platform::DEFAULT_ATTRIBUTE};
         console.writeCells(&marker, 1, {0, 5});
 
         write("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng");

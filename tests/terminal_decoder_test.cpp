@@ -61,7 +61,7 @@ struct CompleteCase {
 };
 
 // Input that is whole: its keys come at once, nothing is left waiting.
-const std::vector<CompleteCase> kCompleteInput = {
+const std::vector<CompleteCase> COMPLETE_INPUT = {
     // Cursor keys in their CSI and SS3 forms, the numbered forms and the xterm modifiers.
     {"\x1b[A", {ext(72)}},
     {"\x1bOA", {ext(72)}},
@@ -185,7 +185,7 @@ const std::vector<CompleteCase> kCompleteInput = {
 };
 
 TEST_F(TerminalDecoderTest, WholeInputGivesItsKeysAtOnce) {
-    for (const CompleteCase& c : kCompleteInput) {
+    for (const CompleteCase& c : COMPLETE_INPUT) {
         resetConsoleState();
         EXPECT_EQ(decode(c.bytes), c.texts) << testing::PrintToString(c.bytes);
         EXPECT_FALSE(platform::awaitingMoreInput(decoder)) << testing::PrintToString(c.bytes);
@@ -198,7 +198,7 @@ struct WaitingCase {
     Texts afterPause;  // the keys the time-out releases
 };
 
-const std::vector<WaitingCase> kWaitingInput = {
+const std::vector<WaitingCase> WAITING_INPUT = {
     {{"\x1b"}, {}, {"\x1b"}},
     {{"a\x1b"}, {"a"}, {"\x1b"}},
     {{"\x1b", "[", "1;5", "A"}, {ext(141)}, {}},
@@ -227,7 +227,7 @@ const std::vector<WaitingCase> kWaitingInput = {
 };
 
 TEST_F(TerminalDecoderTest, CutOffInputWaitsForTheRestOrTheTimeOut) {
-    for (const WaitingCase& c : kWaitingInput) {
+    for (const WaitingCase& c : WAITING_INPUT) {
         resetConsoleState();
         Texts atOnce;
         for (const std::string& chunk : c.chunks) {

@@ -236,7 +236,7 @@ void flushAndCompare(TerminalScreen& screen, ModelTerminal& terminal) {
 
 void store(TerminalScreen& screen, const std::string& text, int x, int y) {
     std::vector<Cell> cells;
-    for (unsigned char ch : text) cells.push_back({ch, 7});
+    for (unsigned char ch : text) cells.push_back({ch, platform::DEFAULT_ATTRIBUTE});
     ASSERT_TRUE(platform::storeCells(screen, cells.data(), static_cast<int>(cells.size()), at(x, y)));
 }
 

@@ -1,3 +1,4 @@
+// The POSIX platform: a terminal as the console, the standard streams, signals and the clock.
 #include "platform/posix/posix_platform.h"
 
 #include <fcntl.h>
@@ -30,14 +31,12 @@
 namespace platform {
 namespace {
 
-constexpr size_t kOutputChunk = size_t{64} * 1024;
-constexpr size_t kInputChunk = size_t{64} * 1024;
+constexpr size_t OUTPUT_CHUNK = size_t{64} * 1024;
+constexpr size_t INPUT_CHUNK = size_t{64} * 1024;
 // How long an ending waits for a reader to take more of the gathered output.
-constexpr int kDeliveryWaitMs = 2000;
+constexpr int DELIVERY_WAIT_MS = 2000;
 // How often a program in the background looks whether it is back in the foreground.
-constexpr int kForegroundCheckMs = 200;
-// Colours are the terminal's own: the program never changes the attribute, so none is drawn.
-constexpr uint16_t DEFAULT_ATTRIBUTE = 7;
+constexpr int FOREGROUND_CHECK_MS = 200;
 
 // The program cannot go on: the terminal restored, the reason on standard error, status 1.
 [[noreturn]] void endWithFailure(std::string_view what, int error) {
@@ -171,7 +170,7 @@ bool PosixPlatform::writeOutput(const uint8_t* bytes, uint32_t count, uint32_t& 
     } else {
         outBuffer_.insert(outBuffer_.end(), bytes, bytes + count);
     }
-    if (outBuffer_.size() >= kOutputChunk) flushStream();
+    if (outBuffer_.size() >= OUTPUT_CHUNK) flushStream();
     written = count;
     return true;
 }
@@ -180,7 +179,7 @@ int PosixPlatform::readInputByte() {
     if (inPos_ < inBuffer_.size()) return inBuffer_[inPos_++];
     if (inEnded_) return -1;
     deliverOutput();
-    inBuffer_.resize(kInputChunk);
+    inBuffer_.resize(INPUT_CHUNK);
     ssize_t n = 0;
     do {
         n = ::read(STDIN_FILENO, inBuffer_.data(), inBuffer_.size());
@@ -204,7 +203,7 @@ void PosixPlatform::exitWithMessage(int status, std::string_view line) {
     deliverOutput();
     restoreTerminal();
     const std::string text = std::string(line) + "\n";
-    writeWithin(STDERR_FILENO, text.data(), text.size(), kDeliveryWaitMs);
+    writeWithin(STDERR_FILENO, text.data(), text.size(), DELIVERY_WAIT_MS);
     _exit(status);
 }
 
@@ -214,7 +213,7 @@ void PosixPlatform::exitWithMessage(int status, std::string_view line) {
 // writing. A terminal that is not held belongs to another job and gets nothing.
 void PosixPlatform::deliverAtEnding() {
     if (outputIsTerminal_ && !terminalHeld()) return;
-    writeWithin(STDOUT_FILENO, outBuffer_.data(), outBuffer_.size(), kDeliveryWaitMs);
+    writeWithin(STDOUT_FILENO, outBuffer_.data(), outBuffer_.size(), DELIVERY_WAIT_MS);
 }
 
 // --- the terminal as the screen buffer ---
@@ -250,7 +249,7 @@ bool PosixPlatform::getScreenBufferInfo(ScreenBufferInfo& info) {
     if (!outputIsTerminal_ || !updateTerminalSize()) return false;
     info.size = {static_cast<int16_t>(screen.width), static_cast<int16_t>(screen.height)};
     info.cursor = consoleCursor(screen);
-    info.attribute = DEFAULT_ATTRIBUTE;
+    info.attribute = DEFAULT_ATTRIBUTE;  // colours are the terminal's own: none is ever drawn
     info.window = {0, 0, static_cast<int16_t>(screen.width - 1), static_cast<int16_t>(screen.height - 1)};
     return true;
 }
@@ -342,7 +341,7 @@ void PosixPlatform::waitForInput(int timeoutMs) {
     const bool watchInput = inputIsTerminal_ && !keyboard.inputEnded && held;
     std::array<pollfd, 2> watched{{{wakeDescriptor(), POLLIN, 0}, {watchInput ? STDIN_FILENO : -1, POLLIN, 0}}};
     int limit = waitLimit(keyboard, timeoutMs);
-    if (!held && (limit < 0 || limit > kForegroundCheckMs)) limit = kForegroundCheckMs;
+    if (!held && (limit < 0 || limit > FOREGROUND_CHECK_MS)) limit = FOREGROUND_CHECK_MS;
     poll(watched.data(), watched.size(), limit);
     if (watched[0].revents & POLLIN) drainWakeups();
     if (watched[1].revents != 0) keyboard.inputReady = true;  // bytes, or the hang-up that the read finds

@@ -1,3 +1,4 @@
+// Signals: control events, suspension and resumption, and every ending that a signal brings.
 #include "platform/posix/signals.h"
 
 #include <fcntl.h>
@@ -22,10 +23,10 @@ namespace {
 
 // How long an ending or a suspension waits for the main thread to finish a write: long enough
 // for a slow reader, not for ever for one that has stopped reading.
-constexpr auto kOutputWait = std::chrono::seconds(2);
-constexpr auto kOutputPoll = std::chrono::milliseconds(1);
+constexpr auto OUTPUT_WAIT = std::chrono::seconds(2);
+constexpr auto OUTPUT_POLL = std::chrono::milliseconds(1);
 // The signal thread only dispatches; a small stack can be had under a tight address-space limit.
-constexpr size_t kSignalThreadStack = size_t{256} * 1024;
+constexpr size_t SIGNAL_THREAD_STACK = size_t{256} * 1024;
 
 struct SignalState {
     std::atomic<ControlHandler> handler{nullptr};
@@ -44,7 +45,7 @@ struct ControlSignal {
     uint32_t event;
     bool endsAlways;
 };
-constexpr std::array<ControlSignal, 4> kControlSignals{{
+constexpr std::array<ControlSignal, 4> CONTROL_SIGNALS{{
     {SIGINT, control_event::CtrlC, false},
     {SIGQUIT, control_event::CtrlBreak, false},
     {SIGHUP, control_event::Close, true},
@@ -53,11 +54,11 @@ constexpr std::array<ControlSignal, 4> kControlSignals{{
 
 // Signals that strike the thread that caused them (a fault, a write the system refuses); the
 // terminal is restored in the handler, which then meets the default action.
-constexpr std::array kCrashSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGTRAP, SIGSYS, SIGXFSZ};
+constexpr std::array CRASH_SIGNALS{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGTRAP, SIGSYS, SIGXFSZ};
 
 // The other signals whose default action ends the process, the real-time ones aside: each ends
 // it as a declined Ctrl+C does.
-constexpr std::array kEndingSignals{
+constexpr std::array ENDING_SIGNALS{
     SIGVTALRM, SIGALRM, SIGUSR1, SIGUSR2, SIGPROF, SIGXCPU,
 #ifdef SIGPOLL
     SIGPOLL,
@@ -118,11 +119,11 @@ void wakeWaiter() {
 }
 
 // The output lock for the signal thread, unless the main thread holds it longer than
-// kOutputWait (stuck in a write that a reader does not take).
+// OUTPUT_WAIT (stuck in a write that a reader does not take).
 std::unique_lock<std::recursive_mutex> waitForOutput() {
     std::unique_lock lock(signals.outputLock, std::try_to_lock);
-    for (auto waited = kOutputPoll; !lock.owns_lock() && waited <= kOutputWait; waited += kOutputPoll) {
-        std::this_thread::sleep_for(kOutputPoll);
+    for (auto waited = OUTPUT_POLL; !lock.owns_lock() && waited <= OUTPUT_WAIT; waited += OUTPUT_POLL) {
+        std::this_thread::sleep_for(OUTPUT_POLL);
         (void)lock.try_lock();
     }
     return lock;
@@ -169,7 +170,7 @@ bool isEndingSignal(int signal) {
 #ifdef SIGRTMIN
     if (signal >= SIGRTMIN && signal <= SIGRTMAX) return true;
 #endif
-    return std::ranges::find(kEndingSignals, signal) != kEndingSignals.end();
+    return std::ranges::find(ENDING_SIGNALS, signal) != ENDING_SIGNALS.end();
 }
 
 // The size is taken at once, so that a window made small and large again between two keys is
@@ -183,8 +184,8 @@ void dispatch(int signal) {
     if (signal == SIGTSTP) return suspend();
     if (signal == SIGCONT) return resume();
     if (signal == SIGWINCH) return windowChanged();
-    const auto* control = std::ranges::find(kControlSignals, signal, &ControlSignal::signal);
-    if (control != kControlSignals.end()) return handleControlSignal(*control);
+    const auto* control = std::ranges::find(CONTROL_SIGNALS, signal, &ControlSignal::signal);
+    if (control != CONTROL_SIGNALS.end()) return handleControlSignal(*control);
     if (isEndingSignal(signal)) endWithSignal(signal);
 }
 
@@ -202,7 +203,7 @@ void* dispatchSignals(void*) {
 bool startSignalThread() {
     pthread_attr_t attributes{};
     if (pthread_attr_init(&attributes) != 0) return false;
-    (void)pthread_attr_setstacksize(&attributes, kSignalThreadStack);
+    (void)pthread_attr_setstacksize(&attributes, SIGNAL_THREAD_STACK);
     (void)pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_t thread{};
     const int error = pthread_create(&thread, &attributes, dispatchSignals, nullptr);
@@ -241,7 +242,7 @@ bool startDispatching() {
 void forward(int signal) { installUnlessIgnored(signal, forwardSignal, SA_RESTART); }
 
 void installHandlers() {
-    for (const ControlSignal& control : kControlSignals) forward(control.signal);
+    for (const ControlSignal& control : CONTROL_SIGNALS) forward(control.signal);
     for (int signal = 1; signal < NSIG; ++signal) {
         if (isEndingSignal(signal)) forward(signal);
     }
@@ -253,7 +254,7 @@ void installHandlers() {
     stack.ss_sp = crashStack.data();
     stack.ss_size = crashStack.size();
     sigaltstack(&stack, nullptr);
-    for (const int signal : kCrashSignals) {
+    for (const int signal : CRASH_SIGNALS) {
         installUnlessIgnored(signal, endOnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
     }
 }

@@ -1,3 +1,4 @@
+// The terminal's keyboard: the bytes read as they come, decoded into key-down and key-up records.
 #include "platform/posix/terminal_keyboard.h"
 
 #include <unistd.h>
@@ -16,12 +17,12 @@ using Clock = std::chrono::steady_clock;
 
 // How long a lone ESC waits for the rest of a sequence before it counts as the Esc key, and a
 // terminal string for its end before it counts as ended.
-constexpr auto kEscapeTimeout = std::chrono::milliseconds(30);
-constexpr size_t kReadChunk = 4096;
+constexpr auto ESCAPE_TIMEOUT = std::chrono::milliseconds(30);
+constexpr size_t READ_CHUNK = 4096;
 
 // The bytes the terminal has sent, without waiting: read only when the last wait found some, so
 // that no look for keys costs a system call of its own; 0 when there are none.
-ssize_t readAvailable(TerminalKeyboard& keyboard, std::array<char, kReadChunk>& bytes) {
+ssize_t readAvailable(TerminalKeyboard& keyboard, std::array<char, READ_CHUNK>& bytes) {
     if (keyboard.inputEnded || !keyboard.inputReady) return 0;
     keyboard.inputReady = false;
     ssize_t n = 0;
@@ -37,12 +38,12 @@ ssize_t readAvailable(TerminalKeyboard& keyboard, std::array<char, kReadChunk>& 
     return n;
 }
 
-Clock::time_point escapeDeadline(const TerminalKeyboard& keyboard) { return keyboard.pendingSince + kEscapeTimeout; }
+Clock::time_point escapeDeadline(const TerminalKeyboard& keyboard) { return keyboard.pendingSince + ESCAPE_TIMEOUT; }
 
 }  // namespace
 
 void refillRecords(TerminalKeyboard& keyboard) {
-    std::array<char, kReadChunk> bytes{};
+    std::array<char, READ_CHUNK> bytes{};
     std::vector<KeyEvent> keys;
     const ssize_t count = readAvailable(keyboard, bytes);
     const Clock::time_point now = Clock::now();

@@ -1,3 +1,4 @@
+// The terminal's modes: changed at start, and put back at every ending.
 #include "platform/posix/terminal_modes.h"
 
 #include <poll.h>
@@ -15,8 +16,8 @@ namespace platform {
 namespace {
 
 // How long the restore waits for a terminal that takes none of its bytes.
-constexpr int kRestoreWaitMs = 1000;
-constexpr int kUnknownRow = -1;
+constexpr int RESTORE_WAIT_MS = 1000;
+constexpr int UNKNOWN_ROW = -1;
 
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "read inside signal handlers");
@@ -29,7 +30,7 @@ struct TerminalModes {
     std::atomic<bool> held{true};
     std::atomic<bool> suspended{false};
     std::atomic<bool> cursorHidden{false};
-    std::atomic<int> rowBelowText{kUnknownRow};  // unknown until the screen has drawn
+    std::atomic<int> rowBelowText{UNKNOWN_ROW};  // unknown until the screen has drawn
     std::atomic<bool> lineOpen{false};
     std::atomic<bool> redrawRequested{false};
 };
@@ -69,7 +70,7 @@ struct Sequence {
 Sequence restoreSequence() {
     Sequence sequence;
     const int row = modes.rowBelowText;
-    if (row != kUnknownRow) {
+    if (row != UNKNOWN_ROW) {
         sequence.append("\x1b[r");
         if (row > 0) {
             sequence.append("\x1b[");
@@ -110,7 +111,7 @@ void restoreTerminal() {
     if (!modes.held.exchange(false)) return;
     if (!inBackground(STDOUT_FILENO)) {
         const Sequence sequence = restoreSequence();
-        writeWithin(STDOUT_FILENO, sequence.bytes.data(), sequence.size, kRestoreWaitMs);
+        writeWithin(STDOUT_FILENO, sequence.bytes.data(), sequence.size, RESTORE_WAIT_MS);
     }
     if (modes.originalSaved && !inBackground(STDIN_FILENO)) tcsetattr(STDIN_FILENO, TCSANOW, &modes.original);
 }

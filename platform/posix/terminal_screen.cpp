@@ -1,3 +1,13 @@
+// The terminal as a console screen buffer: the console operations change a grid of wanted cells,
+// and each flush brings the terminal up to them with as few bytes as it can.
+//
+// Outline, read bottom-up. drawTerminalScreen sends what changed: drawCells, row by row with
+// drawRow, erasing blank ends; the cursor moves of cursorMove are the shortest of an absolute
+// move, a move along the row and writing again what the cells show. Above it, the console
+// operations on the grid (storeCells, fillCells, scrollCells, moveCursor, showCursor) and its size
+// (takeTerminalSize, resizeTerminalScreen); scrolls the terminal does with line feeds, so that
+// what leaves the screen reaches its scroll-back (scrollTerminalRows, keepClearedText); at the
+// top, the grid's own helpers.
 #include "platform/posix/terminal_screen.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The terminal window's size, and the smallest it has been since the program last looked.
 #include "platform/posix/window_size.h"
 
 #include <sys/ioctl.h>

@@ -1,3 +1,4 @@
+// The in-memory console for tests: a cell grid, scripted input and a record of what was done.
 #include "platform/testing/memory_console.h"
 
 #include <algorithm>

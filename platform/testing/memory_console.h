@@ -100,7 +100,7 @@ private:
     Rect window_;
     Coord cursor_;
     CursorInfo cursorInfo_;
-    uint16_t attribute_ = 7;
+    uint16_t attribute_ = DEFAULT_ATTRIBUTE;
     size_t stdinPos_ = 0;
     int idleCalls_ = 0;
     ControlHandler handler_ = nullptr;

@@ -1,3 +1,4 @@
+// Control events on Windows: the program's handler, the wake-up of the input wait, the endings.
 #include "platform/windows/control_events.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The standard streams on Windows: gathered writes, large reads, and the endings on failure.
 #include "platform/windows/standard_streams.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The Windows platform: each operation done with the console's own calls.
 #include "platform/windows/windows_platform.h"
 
 #include <algorithm>

@@ -98,7 +98,7 @@ std::vector<Cell> cellsOf(const std::string& text, uint16_t attribute) {
     return cells;
 }
 
-bool write(Platform& console, const std::string& text, Coord at, uint16_t attribute = 7) {
+bool write(Platform& console, const std::string& text, Coord at, uint16_t attribute = platform::DEFAULT_ATTRIBUTE) {
     const std::vector<Cell> cells = cellsOf(text, attribute);
     return console.writeCells(cells.data(), static_cast<int16_t>(cells.size()), at);
 }

@@ -1,0 +1,46 @@
+// Console set-up and geometry: the handles set up once, the screen read from the console.
+#include "console/console_setup.h"
+
+#include "console/console_state.h"
+
+namespace {
+
+platform::Platform& os() { return platform::currentPlatform(); }
+
+bool showsConsole(const platform::Rect& g) { return g.left != g.right && g.top != g.bottom; }
+
+}  // namespace
+
+platform::StdStream consoleHandle(int which) {
+    OutputState& out = consoleState().output;
+    if (!out.handlesReady) {
+        out.handlesReady = true;
+        uint32_t mode = 0;
+        if (os().getConsoleMode(platform::StdStream::Input, mode)) {
+            os().setConsoleMode(platform::StdStream::Input, mode | platform::INPUT_PROCESSED);
+        }
+    }
+    return which == 1 ? platform::StdStream::Input : platform::StdStream::Output;
+}
+
+void readScreenGeometry() {
+    consoleHandle(0);
+    platform::Rect geometry;
+    platform::ScreenBufferInfo info{};
+    if (os().getScreenBufferInfo(info)) {
+        geometry.top = info.window.top;
+        geometry.right = static_cast<int16_t>(info.size.x - 1);
+        geometry.bottom = info.window.bottom;
+    }
+    consoleState().output.geometry = geometry;
+}
+
+bool onConsole() {
+    OutputState& out = consoleState().output;
+    if (!out.screenReady) {
+        out.screenReady = true;
+        readScreenGeometry();
+        out.noConsole = !showsConsole(out.geometry);
+    }
+    return !out.noConsole && showsConsole(out.geometry);
+}
