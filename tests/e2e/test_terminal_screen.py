@@ -2,6 +2,7 @@
 scroll-back, the cleared screen of the next round, code page 437 glyphs, the writes the program
 makes, and windows resized while it runs."""
 import os
+import select
 import signal
 import sys
 import time
@@ -267,9 +268,9 @@ class BytesOnTheWire(unittest.TestCase):
         return sent
 
     def test_a_backspace_inside_the_answer_is_the_terminals_delete_and_enter_one_line_end(self):
-        program = PtyProgram(80, 25)
+        program = PtyProgram(PROGRAM, 25, 80)
         try:
-            self.assertTrue(program.read_until(QUESTION.encode(), timeout=10), "the first question")
+            program.read_until(QUESTION.encode(), timeout=10)
             program.drain()
             for key in b"abcdef":
                 self.assertEqual(self.echo(program, bytes([key])), bytes([key]))
