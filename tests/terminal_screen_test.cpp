@@ -126,8 +126,8 @@ struct ModelTerminal {
         } else if (final == 'K' && params.empty()) {
             std::fill(row().begin() + x, row().end(), U' ');
         } else if (final == 'P') {
-            const int n = std::min(arg(0, 1), width - x);
-            row().erase(static_cast<size_t>(x), static_cast<size_t>(n));
+            const int count = std::min(arg(0, 1), width - x);
+            row().erase(static_cast<size_t>(x), static_cast<size_t>(count));
             row().resize(static_cast<size_t>(width), U' ');
         } else if (final == 'J' && params.empty()) {
             std::fill(row().begin() + x, row().end(), U' ');

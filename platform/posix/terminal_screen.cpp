@@ -191,8 +191,8 @@ void deleteCellIfShorter(TerminalScreen& screen, int y, int blankTail) {
     moveTerminalCursor(screen, at(x, y));
     screen.output += DELETE_CELL;
     const auto row = rowStart(screen.shown, screen, y);
-    std::move(row + x + 1, row + screen.width, row + x);
-    row[screen.width - 1] = BLANK;
+    std::shift_left(row + x, row + screen.width, 1);
+    screen.shown[cellIndex(screen, screen.width - 1, y)] = BLANK;
 }
 
 // Draws the changed cells of one row; a blank end of the row is erased rather than written.
