@@ -201,9 +201,9 @@ void deleteCellIfShorter(TerminalScreen& screen, int y, int blankTail) {
     if (screen.width != screen.terminalColumns) return;
     const int x = nextToDraw(screen, 0, screen.width, y);
     if (x == screen.width) return;
-    if (DELETE_CELL.size() + drawCost(screen, x, y, blankTail, true) >= drawCost(screen, x, y, blankTail, false)) {
-        return;
-    }
+    // A change no dearer than the delete itself, as a typed character is, is drawn as it is.
+    const size_t drawn = drawCost(screen, x, y, blankTail, false);
+    if (drawn <= DELETE_CELL.size() || DELETE_CELL.size() + drawCost(screen, x, y, blankTail, true) >= drawn) return;
     moveTerminalCursor(screen, at(x, y));
     screen.output += DELETE_CELL;
     const auto row = rowStart(screen.shown, screen, y);
