@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "console/console_setup.h"
 #include "console/console_state.h"
@@ -113,14 +114,16 @@ void scrollCursorIntoView(WriteContext& ctx) {
 }
 
 // Writes the run as one cell write per row segment, wrapping at the right edge. A refused
-// segment drops the rest of the run.
+// segment drops the rest of the run. The cells are made for the run's length only: a typed key
+// writes a run of one.
 void flushRun(WriteContext& ctx, Run& run) {
-    std::array<Cell, RUN_MAX> cells;
+    std::vector<Cell> cells;
+    cells.reserve(static_cast<size_t>(run.length));
+    for (int i = 0; i < run.length; ++i) cells.push_back(Cell{run.bytes[i], ctx.attribute});
     for (int done = 0; done < run.length;) {
         const int k = std::min(run.length - done, ctx.view.right - ctx.cursorX + 1);
         scrollCursorIntoView(ctx);
-        for (int i = 0; i < k; ++i) cells[i] = Cell{run.bytes[done + i], ctx.attribute};
-        if (!os().writeCells(cells.data(), static_cast<int16_t>(k), at(ctx.cursorX, ctx.cursorY))) break;
+        if (!os().writeCells(cells.data() + done, static_cast<int16_t>(k), at(ctx.cursorX, ctx.cursorY))) break;
         done += k;
         ctx.cursorX += k;
         if (ctx.cursorX > ctx.view.right) {

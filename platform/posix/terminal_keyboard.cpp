@@ -20,11 +20,13 @@ using Clock = std::chrono::steady_clock;
 constexpr auto ESCAPE_TIMEOUT = std::chrono::milliseconds(30);
 constexpr size_t READ_CHUNK = 4096;
 
-// The bytes the terminal has sent, without waiting: read only when the last wait found some, so
-// that no look for keys costs a system call of its own; 0 when there are none.
-ssize_t readAvailable(TerminalKeyboard& keyboard, std::array<char, READ_CHUNK>& bytes) {
-    if (keyboard.inputEnded || !keyboard.inputReady) return 0;
+// Reads what the terminal has sent, without waiting, and decodes it: read only when the last wait
+// found some, so that no look for keys costs a system call (or a buffer) of its own. False when
+// there was nothing.
+bool decodeAvailable(TerminalKeyboard& keyboard, std::vector<KeyEvent>& keys) {
+    if (keyboard.inputEnded || !keyboard.inputReady) return false;
     keyboard.inputReady = false;
+    std::array<char, READ_CHUNK> bytes{};
     ssize_t n = 0;
     do {
         n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
@@ -35,7 +37,9 @@ ssize_t readAvailable(TerminalKeyboard& keyboard, std::array<char, READ_CHUNK>& 
         keyboard.inputEnded = true;
         reportHangUp();
     }
-    return n;
+    if (n <= 0) return false;
+    decodeTerminalInput(keyboard.decoder, {bytes.data(), static_cast<size_t>(n)}, keys);
+    return true;
 }
 
 Clock::time_point escapeDeadline(const TerminalKeyboard& keyboard) { return keyboard.pendingSince + ESCAPE_TIMEOUT; }
@@ -43,12 +47,10 @@ Clock::time_point escapeDeadline(const TerminalKeyboard& keyboard) { return keyb
 }  // namespace
 
 void refillRecords(TerminalKeyboard& keyboard) {
-    std::array<char, READ_CHUNK> bytes{};
     std::vector<KeyEvent> keys;
-    const ssize_t count = readAvailable(keyboard, bytes);
+    const bool decoded = decodeAvailable(keyboard, keys);
     const Clock::time_point now = Clock::now();
-    if (count > 0) {
-        decodeTerminalInput(keyboard.decoder, {bytes.data(), static_cast<size_t>(count)}, keys);
+    if (decoded) {
         keyboard.pendingSince = now;
     } else if (awaitingMoreInput(keyboard.decoder) && now >= escapeDeadline(keyboard)) {
         flushTerminalInput(keyboard.decoder, keys);

@@ -69,6 +69,22 @@ bool rowsAreBlank(const Cells& cells, const TerminalScreen& screen, int first, i
     return true;
 }
 
+GridRow& gridRow(TerminalScreen& screen, int y) { return screen.rows[static_cast<size_t>(y)]; }
+
+const GridRow& gridRow(const TerminalScreen& screen, int y) { return screen.rows[static_cast<size_t>(y)]; }
+
+// The wanted cells of rows first to last (as far as the grid has them) changed: the rows are
+// drawn at the next flush, and whether each is blank is known again.
+void wantedRowsChanged(TerminalScreen& screen, int first, int last) {
+    for (int y = std::max(first, 0); y <= std::min(last, screen.height - 1); ++y) {
+        gridRow(screen, y) = {true, rowsAreBlank(screen.wanted, screen, y, y)};
+    }
+}
+
+void shownRowsChanged(TerminalScreen& screen, int first, int last) {
+    for (int y = first; y <= last; ++y) gridRow(screen, y).changed = true;
+}
+
 // A row blanked to its last column is blank beyond it too: its hidden end, left from a wider
 // window, does not come back.
 void endRow(TerminalScreen& screen, int y) {
@@ -185,9 +201,9 @@ void deleteCellIfShorter(TerminalScreen& screen, int y, int blankTail) {
     if (screen.width != screen.terminalColumns) return;
     const int x = nextToDraw(screen, 0, screen.width, y);
     if (x == screen.width) return;
-    if (DELETE_CELL.size() + drawCost(screen, x, y, blankTail, true) >= drawCost(screen, x, y, blankTail, false)) {
-        return;
-    }
+    // A change no dearer than the delete itself, as a typed character is, is drawn as it is.
+    const size_t drawn = drawCost(screen, x, y, blankTail, false);
+    if (drawn <= DELETE_CELL.size() || DELETE_CELL.size() + drawCost(screen, x, y, blankTail, true) >= drawn) return;
     moveTerminalCursor(screen, at(x, y));
     screen.output += DELETE_CELL;
     const auto row = rowStart(screen.shown, screen, y);
@@ -214,17 +230,29 @@ void drawRow(TerminalScreen& screen, int y) {
     std::fill(row + eraseFrom, row + screen.width, BLANK);
 }
 
+// Whether the terminal shows the rows from `first` down blank. A row that did not change shows
+// its wanted cells, which are blank there.
+bool shownBlankFrom(const TerminalScreen& screen, int first) {
+    for (int y = first; y < screen.height; ++y) {
+        if (gridRow(screen, y).changed && !rowsAreBlank(screen.shown, screen, y, y)) return false;
+    }
+    return true;
+}
+
 // Brings the terminal's cells up to the wanted ones. Blank rows at the bottom, as a cleared
-// screen has, go in one erase.
+// screen has, go in one erase; of the rest only those that changed are drawn.
 void drawCells(TerminalScreen& screen) {
     int blankFrom = screen.height;
-    while (blankFrom > 0 && rowsAreBlank(screen.wanted, screen, blankFrom - 1, blankFrom - 1)) --blankFrom;
-    if (!rowsAreBlank(screen.shown, screen, blankFrom, screen.height - 1)) {
+    while (blankFrom > 0 && gridRow(screen, blankFrom - 1).blank) --blankFrom;
+    if (!shownBlankFrom(screen, blankFrom)) {
         moveTerminalCursor(screen, at(0, blankFrom));
         screen.output += "\x1b[J";
         std::fill(rowStart(screen.shown, screen, blankFrom), screen.shown.end(), BLANK);
     }
-    for (int y = 0; y < blankFrom; ++y) drawRow(screen, y);
+    for (int y = 0; y < blankFrom; ++y) {
+        if (gridRow(screen, y).changed) drawRow(screen, y);
+    }
+    for (GridRow& row : screen.rows) row.changed = false;
 }
 
 // Rows that went into the terminal's scroll-back. A growth of the grid pulls back fewer rows than
@@ -239,6 +267,7 @@ void shiftShownUp(TerminalScreen& screen, int top, int bottom, int n) {
     const auto regionEnd = rowStart(screen.shown, screen, bottom + 1);
     const auto keptStart = rowStart(screen.shown, screen, top + n);
     std::fill(std::move(keptStart, regionEnd, regionStart), regionEnd, BLANK);
+    shownRowsChanged(screen, top, bottom);
 }
 
 // n line feeds on the bottom row scroll the whole terminal: its top n rows go to its scroll-back.
@@ -312,6 +341,9 @@ void moveWantedCells(TerminalScreen& screen, Rect source, Coord destination, int
                        static_cast<size_t>(x - source.left)];
         }
     }
+    const int toTop = destination.y;
+    const int toBottom = destination.y + source.bottom - source.top;
+    wantedRowsChanged(screen, std::min<int>(source.top, toTop), std::max<int>(source.bottom, toBottom));
 }
 
 }  // namespace
@@ -340,6 +372,7 @@ void resizeTerminalScreen(TerminalScreen& screen, int width, int height) {
         screen.height = height;
         screen.wanted.assign(static_cast<size_t>(width) * static_cast<size_t>(height), UNKNOWN_CELL);
         screen.shown = screen.wanted;
+        screen.rows.assign(static_cast<size_t>(height), GridRow{});
         return;
     }
     int top = 0;  // the old row that becomes the top row
@@ -363,6 +396,8 @@ void resizeTerminalScreen(TerminalScreen& screen, int width, int height) {
     screen.width = width;
     screen.height = height;
     screen.stride = stride;
+    screen.rows.assign(static_cast<size_t>(height), GridRow{});
+    wantedRowsChanged(screen, 0, height - 1);
     const auto keep = [](int value, int size) { return static_cast<int16_t>(std::clamp(value, 0, size - 1)); };
     screen.cursor.y = keep(screen.cursor.y - top, height);
     screen.terminalCursor = {keep(screen.terminalCursor.x, width), keep(screen.terminalCursor.y - top, height)};
@@ -373,6 +408,7 @@ void resizeTerminalScreen(TerminalScreen& screen, int width, int height) {
 
 void forgetTerminalContent(TerminalScreen& screen) {
     std::fill(screen.shown.begin(), screen.shown.end(), UNKNOWN_CELL);
+    shownRowsChanged(screen, 0, screen.height - 1);
     screen.terminalCursorKnown = false;
     screen.terminalVisibilityKnown = false;
     screen.changed = true;
@@ -388,6 +424,7 @@ bool storeCells(TerminalScreen& screen, const Cell* cells, int count, Coord at) 
     if (count < 0 || !inside(screen, at) || at.x + count > screen.width) return false;
     const size_t start = cellIndex(screen, at.x, at.y);
     for (int i = 0; i < count; ++i) screen.wanted[start + static_cast<size_t>(i)] = cells[i].ch;
+    wantedRowsChanged(screen, at.y, at.y);
     screen.changed = true;
     return true;
 }
@@ -395,13 +432,15 @@ bool storeCells(TerminalScreen& screen, const Cell* cells, int count, Coord at) 
 bool fillCells(TerminalScreen& screen, uint8_t ch, uint32_t count, Coord at) {
     if (!inside(screen, at)) return false;
     uint32_t left = count;
-    for (int x = at.x, y = at.y; left > 0 && y < screen.height; x = 0, ++y) {
+    int y = at.y;
+    for (int x = at.x; left > 0 && y < screen.height; x = 0, ++y) {
         const auto n = std::min(left, static_cast<uint32_t>(screen.width - x));
         const auto row = rowStart(screen.wanted, screen, y);
         std::fill(row + x, row + x + static_cast<int>(n), ch);
         if (ch == BLANK && x + static_cast<int>(n) == screen.width) endRow(screen, y);
         left -= n;
     }
+    wantedRowsChanged(screen, at.y, y - 1);
     screen.changed = true;
     if (ch == BLANK && at.y == 0) keepClearedText(screen);
     return true;
@@ -442,7 +481,7 @@ void showCursor(TerminalScreen& screen, const CursorInfo& info) {
 int rowBelowText(const TerminalScreen& screen) {
     const int belowCursor = screen.cursor.x > 0 ? screen.cursor.y + 1 : screen.cursor.y;
     int below = screen.height;
-    while (below > belowCursor && rowsAreBlank(screen.wanted, screen, below - 1, below - 1)) --below;
+    while (below > belowCursor && gridRow(screen, below - 1).blank) --below;
     return below + screen.rowOffset;
 }
 

@@ -21,10 +21,16 @@ constexpr int16_t UNKNOWN_CELL = -1;
 constexpr int MAX_GRID_COLUMNS = 1024;
 constexpr int MAX_GRID_ROWS = 512;
 
+// What a flush needs to know of a grid row without looking at its cells.
+struct GridRow {
+    bool changed = true;  // its cells may differ from what the terminal shows
+    bool blank = false;   // the wanted cells that the window shows are all blank
+};
+
 // `wanted` is what the program stored in each cell, `shown` what the terminal displays as far as
 // it is known. Cell changes are drawn as the difference of the two when output is flushed, so a
 // cell written twice goes out once; a scroll goes out at once, so that the lines leaving the top
-// reach the terminal's scroll-back.
+// reach the terminal's scroll-back. A flush looks only at the rows that changed since the last.
 struct TerminalScreen {
     bool utf8 = false;  // glyphs go out as UTF-8; otherwise as ASCII with '?' for the rest
     // The terminal driver sends a line feed as CR LF (ONLCR): a line feed alone starts the next row.
@@ -45,6 +51,7 @@ struct TerminalScreen {
     int scrollBackRows = 0;
     std::vector<int16_t> wanted;  // `stride` cells a row, each a code page 437 byte or UNKNOWN_CELL
     std::vector<int16_t> shown;
+    std::vector<GridRow> rows;  // one a row, kept up to date as cells change
     // The console cursor. Its column may lie past the edge of a window made narrower, and comes
     // back when the window is wide again, unless the cursor was moved meanwhile.
     Coord cursor;
