@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <vector>
 
@@ -18,15 +17,14 @@ using Clock = std::chrono::steady_clock;
 // How long a lone ESC waits for the rest of a sequence before it counts as the Esc key, and a
 // terminal string for its end before it counts as ended.
 constexpr auto ESCAPE_TIMEOUT = std::chrono::milliseconds(30);
-constexpr size_t READ_CHUNK = 4096;
 
 // Reads what the terminal has sent, without waiting, and decodes it: read only when the last wait
-// found some, so that no look for keys costs a system call (or a buffer) of its own. False when
-// there was nothing.
+// found some, so that no look for keys costs a system call of its own. False when there was
+// nothing.
 bool decodeAvailable(TerminalKeyboard& keyboard, std::vector<KeyEvent>& keys) {
     if (keyboard.inputEnded || !keyboard.inputReady) return false;
     keyboard.inputReady = false;
-    std::array<char, READ_CHUNK> bytes{};
+    auto& bytes = keyboard.readBuffer;
     ssize_t n = 0;
     do {
         n = ::read(STDIN_FILENO, bytes.data(), bytes.size());

@@ -2,6 +2,7 @@
 // and key-up events of a PC keyboard.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -11,6 +12,9 @@
 
 namespace platform {
 
+// The most bytes one read takes from the terminal.
+constexpr size_t KEYBOARD_READ_CHUNK = 4096;
+
 struct TerminalKeyboard {
     bool inputEnded = false;  // the terminal hung up: nothing more will come
     // The last wait found the terminal readable and nothing was read since. Bytes that come later
@@ -19,6 +23,8 @@ struct TerminalKeyboard {
     TerminalDecoder decoder;
     std::chrono::steady_clock::time_point pendingSince;  // the last read: the decoder waits for more from it
     std::deque<InputRecord> records;                     // decoded and not yet read: key-down, then key-up
+    // Where each read puts the bytes, kept from read to read: a key sets up no buffer.
+    std::array<char, KEYBOARD_READ_CHUNK> readBuffer{};
 };
 
 // Reads what the terminal has sent, when the last wait found it readable, and decodes it into
