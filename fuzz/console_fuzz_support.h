@@ -33,6 +33,11 @@ public:
           height_(bufferHeight),
           attribute_(attribute) {}
 
+    // The window was once made shorter than the text view: following the cursor it may since
+    // have scrolled away from the geometry the screen writer read, to which a placed row is
+    // relative.
+    bool windowOutgrown = false;
+
     bool getScreenBufferInfo(platform::ScreenBufferInfo& info) override {
         if (!MemoryConsole::getScreenBufferInfo(info)) return false;
         info.attribute = attribute_;
@@ -63,7 +68,9 @@ public:
         return MemoryConsole::scrollBuffer(source, destination, fill);
     }
     bool setCursorPosition(platform::Coord at) override {
-        if (!inside(at)) __builtin_trap();
+        // A row placed after the window outgrew the geometry may lie past the buffer's end,
+        // which the console refuses.
+        if (!inside(at) && !windowOutgrown) __builtin_trap();
         return MemoryConsole::setCursorPosition(at);
     }
     bool setWindow(platform::Rect w) override {

@@ -132,7 +132,8 @@ void place(Model& model, CheckedConsole& console, Reader& in) {
         if (row != 0) expected.y = static_cast<int16_t>(top + row - 1);
         if (column != 0) expected.x = static_cast<int16_t>(column - 1);
     }
-    if (console.cursor().x != expected.x || console.cursor().y != expected.y) __builtin_trap();
+    const bool misplaced = console.cursor().x != expected.x || console.cursor().y != expected.y;
+    if (misplaced && !console.windowOutgrown) __builtin_trap();
     if (((result >> 16) & 1) != static_cast<uint32_t>(wasVisible)) __builtin_trap();
     if (visibility >= 0 && console.cursorVisible() != (visibility != 0)) __builtin_trap();
 }
@@ -140,6 +141,7 @@ void place(Model& model, CheckedConsole& console, Reader& in) {
 void resize(Model& model, CheckedConsole& console, Reader& in) {
     console.resizeWindow(in.in(1, 100));
     model.windowRows = windowHeight(console);
+    console.windowOutgrown = console.windowOutgrown || (model.started && model.windowRows < model.viewHeight);
     model.hadOneRow = model.hadOneRow || model.windowRows < 2;
 }
 
