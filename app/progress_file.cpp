@@ -13,6 +13,7 @@
 namespace {
 
 platform::HeldFile progress;
+Deck progressDeck;  // the deck whose weights the file keeps
 
 std::string messageAbout(std::string_view where, std::string_view what) {
     return "capital-quiz: " + std::string(where) + ": " + std::string(what);
@@ -25,10 +26,35 @@ int refuse(int status, const std::string& message) {
 
 // A progress that cannot be kept is not kept in silence: the quiz ends and says so.
 void saveWeights(const QuizTable& weights) {
-    const platform::FileResult saved = platform::saveHeldFile(progress, formatProgressText(weights));
+    const platform::FileResult saved = platform::saveHeldFile(progress, formatProgressText(weights, progressDeck));
     if (saved.outcome == platform::FileOutcome::Done) return;
     platform::currentPlatform().exitWithMessage(EXIT_FAILURE_OF_SYSTEM,
                                                 messageAbout(progress.path, "cannot save: " + saved.reason));
+}
+
+// Why the file could not be read, as a refusal; nothing when it was.
+std::optional<int> refusalOf(const std::string& path, const platform::FileResult& result) {
+    switch (result.outcome) {
+        case platform::FileOutcome::Done:
+            return std::nullopt;
+        case platform::FileOutcome::Held:
+            return refuse(EXIT_FAILURE_OF_SYSTEM, messageAbout(path, "in use by another capital-quiz"));
+        case platform::FileOutcome::TooLarge:
+            return refuse(EXIT_USAGE, messageAbout(path, "not a progress file: larger than " +
+                                                             std::to_string(PROGRESS_TEXT_MAX) + " bytes"));
+        case platform::FileOutcome::Failed:
+            break;
+    }
+    return refuse(EXIT_FAILURE_OF_SYSTEM, messageAbout(path, result.reason));
+}
+
+std::optional<int> parseWeights(const std::string& path, std::string_view text, const Deck& deck, QuizTable& weights) {
+    const ProgressReading reading = parseProgressText(text, deck);
+    if (!reading.fault.empty()) {
+        return refuse(EXIT_USAGE, messageAbout(path + ":" + std::to_string(reading.faultLine), reading.fault));
+    }
+    weights = reading.weights;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -39,22 +65,11 @@ std::optional<int> takeProgressFile(const std::string& path, QuizSetup& setup) {
     if (result.outcome == platform::FileOutcome::Done) {
         result = platform::readHeldFile(progress, PROGRESS_TEXT_MAX, text);
     }
-    switch (result.outcome) {
-        case platform::FileOutcome::Done:
-            break;
-        case platform::FileOutcome::Held:
-            return refuse(EXIT_FAILURE_OF_SYSTEM, messageAbout(path, "in use by another capital-quiz"));
-        case platform::FileOutcome::TooLarge:
-            return refuse(EXIT_USAGE, messageAbout(path, "not a progress file: larger than " +
-                                                             std::to_string(PROGRESS_TEXT_MAX) + " bytes"));
-        case platform::FileOutcome::Failed:
-            return refuse(EXIT_FAILURE_OF_SYSTEM, messageAbout(path, result.reason));
-    }
-    const ProgressReading reading = parseProgressText(text);
-    if (!reading.fault.empty()) {
-        return refuse(EXIT_USAGE, messageAbout(path + ":" + std::to_string(reading.faultLine), reading.fault));
-    }
-    setup.studyWeights = reading.weights;
+    if (const std::optional<int> refused = refusalOf(path, result)) return refused;
+    QuizTable weights{};
+    if (const std::optional<int> refused = parseWeights(path, text, setup.deck, weights)) return refused;
+    setup.studyWeights = weights;
+    progressDeck = setup.deck;
     setup.weightsChanged = saveWeights;
     return std::nullopt;
 }

@@ -7,6 +7,8 @@
 
 #include "quiz/quiz.h"
 
-// Holds and reads the file into the setup, which then saves to it. When the file cannot be used,
-// says why on standard error and gives the exit status; the file is left as it was.
+// Holds and reads the file into the setup, which then saves to it: the weights of the setup's
+// deck. When the file cannot be used, says why on standard error and gives the exit status; the
+// file is left as it was.
 std::optional<int> takeProgressFile(const std::string& path, QuizSetup& setup);
+

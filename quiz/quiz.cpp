@@ -34,7 +34,7 @@ void resetQuizState() { state = QuizState{}; }
 
 void runQuiz(const QuizSetup& setup) {
     resetQuizState();
-    fillQuestionBank();
+    fillQuestionBank(setup.deck);
     if (setup.studyWeights) {
         for (int32_t i = 1; i <= state.countryCount; ++i) state.StudyWeight[i] = (*setup.studyWeights)[i];
     }

@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "console/text.h"
+#include "quiz/deck.h"
+#include "quiz/shipped_decks.h"
 
-constexpr int BANK_ROWS = 55;
+constexpr int BANK_ROWS = DECK_COUNTRIES_MAX + 1;
 constexpr int BANK_COLUMNS = 3;
 constexpr int COUNTRY_COLUMN = 1;
 constexpr int CAPITAL_COLUMN = 2;
@@ -22,12 +25,13 @@ using QuizTable = std::array<int32_t, BANK_ROWS>;
 // Told of the study weights after every answer.
 using WeightsChanged = void (*)(const QuizTable& weights);
 
-// How a run starts. Left empty, the random source is seeded from the timer, every country starts
-// at WEIGHT_START and nothing is told of the weights.
+// How a run starts. Left empty, the default deck is asked, the random source is seeded from the
+// timer, every country starts at WEIGHT_START and nothing is told of the weights.
 struct QuizSetup {
     std::optional<double> seed;  // in place of the timer's reading
     std::optional<QuizTable> studyWeights;
     WeightsChanged weightsChanged = nullptr;
+    Deck deck = defaultDeck();
 };
 
 struct QuizState {
@@ -44,6 +48,8 @@ struct QuizState {
     int32_t questionNumber = 0;
     Text answerText;
     WeightsChanged weightsChanged = nullptr;
+    // The other capitals of each bank row, from the deck.
+    std::array<std::vector<Text>, BANK_ROWS> Alternatives;
 };
 
 QuizState& quizState();
@@ -51,11 +57,8 @@ void resetQuizState();
 
 [[noreturn]] void runQuiz(const QuizSetup& setup = {});
 
-// Sets countryCount, the starting weights and the bank.
-void fillQuestionBank();
-// The country of bank row 1 to bankCountryCount(), from the bank's own table.
-int32_t bankCountryCount();
-const char* bankCountry(int32_t row);
+// Sets countryCount, the starting weights and the bank from the deck.
+void fillQuestionBank(const Deck& deck = defaultDeck());
 // Empties the round: its slots, its counts and its score.
 void startRound();
 void selectRound();
