@@ -6,6 +6,7 @@
 
 #include "console/input_field.h"
 #include "console/print.h"
+#include "quiz/answer_check.h"
 #include "random/random.h"
 
 namespace {
@@ -26,6 +27,14 @@ void playRound() {
     waitForReplayKey();
 }
 
+// Byte for byte; under --lenient also once folded, and against the country's other capitals.
+AnswerCheck judgeAnswer(const QuizState& quiz, int32_t row) {
+    const Text& capital = bankCell(row, CAPITAL_COLUMN);
+    if (compareText(quiz.answerText, capital) == 0) return {true};
+    if (!quiz.lenient) return {};
+    return checkLenient(quiz.answerText, capital, quiz.Alternatives[row], answerCodePage());
+}
+
 }  // namespace
 
 QuizState& quizState() { return state; }
@@ -39,6 +48,7 @@ void runQuiz(const QuizSetup& setup) {
         for (int32_t i = 1; i <= state.countryCount; ++i) state.StudyWeight[i] = (*setup.studyWeights)[i];
     }
     state.weightsChanged = setup.weightsChanged;
+    state.lenient = setup.lenient;
     seedRandom(setup.seed ? *setup.seed : timerSeconds(), 0);
     for (;;) playRound();
 }
@@ -88,8 +98,10 @@ void askQuestion(int32_t row) {
     beginInput(&noPrompt, -1, -1);
     inputString(quiz.answerText);
 
-    if (compareText(quiz.answerText, bankCell(row, CAPITAL_COLUMN)) == 0) {
+    const AnswerCheck check = judgeAnswer(quiz, row);
+    if (check.right) {
         printText(SCREEN, "Correct!", PRINT_NEWLINE);
+        if (check.spelling != nullptr) printText(SCREEN, "(" + *check.spelling + ")", PRINT_NEWLINE);
         ++quiz.score;
         quiz.StudyWeight[row] = std::min(quiz.StudyWeight[row] + 1, WEIGHT_MAX);
     } else {

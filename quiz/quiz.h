@@ -26,12 +26,14 @@ using QuizTable = std::array<int32_t, BANK_ROWS>;
 using WeightsChanged = void (*)(const QuizTable& weights);
 
 // How a run starts. Left empty, the default deck is asked, the random source is seeded from the
-// timer, every country starts at WEIGHT_START and nothing is told of the weights.
+// timer, every country starts at WEIGHT_START, nothing is told of the weights and answers are
+// compared byte for byte.
 struct QuizSetup {
     std::optional<double> seed;  // in place of the timer's reading
     std::optional<QuizTable> studyWeights;
     WeightsChanged weightsChanged = nullptr;
     Deck deck = defaultDeck();
+    bool lenient = false;  // answers are right also when folded, or one of the other capitals
 };
 
 struct QuizState {
@@ -48,8 +50,9 @@ struct QuizState {
     int32_t questionNumber = 0;
     Text answerText;
     WeightsChanged weightsChanged = nullptr;
-    // The other capitals of each bank row, from the deck.
+    // The other capitals of each bank row, accepted under --lenient.
     std::array<std::vector<Text>, BANK_ROWS> Alternatives;
+    bool lenient = false;
 };
 
 QuizState& quizState();
