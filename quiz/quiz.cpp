@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "console/console_setup.h"
 #include "console/input_field.h"
 #include "console/print.h"
 #include "quiz/answer_check.h"
@@ -24,7 +25,21 @@ void playRound() {
         if (quiz.RoundOrder[k] != 0) askQuestion(quiz.RoundOrder[k]);
     }
     showRoundSummary();
-    waitForReplayKey();
+}
+
+// What the round adds to the session's summary. Counted only in a session with an end, which
+// bounds the counts.
+void tallyRound() {
+    QuizState& quiz = state;
+    ++quiz.roundsPlayed;
+    quiz.sessionScore += quiz.score;
+    quiz.sessionAsked += quiz.askedCount;
+    for (int32_t j = 1; j <= quiz.missedCount; ++j) ++quiz.TimesMissed[quiz.MissedList[j]];
+}
+
+void endSession() {
+    showSessionSummary();
+    finishProgram();
 }
 
 // Byte for byte; under --lenient also once folded, and against the country's other capitals.
@@ -49,8 +64,16 @@ void runQuiz(const QuizSetup& setup) {
     }
     state.weightsChanged = setup.weightsChanged;
     state.lenient = setup.lenient;
+    state.roundsToPlay = setup.rounds;
     seedRandom(setup.seed ? *setup.seed : timerSeconds(), 0);
-    for (;;) playRound();
+    for (;;) {
+        playRound();
+        if (state.roundsToPlay > 0) {
+            tallyRound();
+            if (state.roundsPlayed == state.roundsToPlay) endSession();
+        }
+        waitForReplayKey();
+    }
 }
 
 void startRound() {

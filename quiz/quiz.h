@@ -19,6 +19,8 @@ constexpr int32_t WEIGHT_START = 1;
 constexpr int32_t WEIGHT_MIN = -2;
 constexpr int32_t WEIGHT_MAX = 10;
 constexpr double SELECTION_BASE = 0.8;
+// The most rounds a session may be given (--rounds N).
+constexpr int32_t ROUNDS_MAX = 1000000;
 
 using QuizTable = std::array<int32_t, BANK_ROWS>;
 
@@ -26,14 +28,15 @@ using QuizTable = std::array<int32_t, BANK_ROWS>;
 using WeightsChanged = void (*)(const QuizTable& weights);
 
 // How a run starts. Left empty, the default deck is asked, the random source is seeded from the
-// timer, every country starts at WEIGHT_START, nothing is told of the weights and answers are
-// compared byte for byte.
+// timer, every country starts at WEIGHT_START, nothing is told of the weights, answers are
+// compared byte for byte and rounds follow one another without end.
 struct QuizSetup {
     std::optional<double> seed;  // in place of the timer's reading
     std::optional<QuizTable> studyWeights;
     WeightsChanged weightsChanged = nullptr;
     Deck deck = defaultDeck();
     bool lenient = false;  // answers are right also when folded, or one of the other capitals
+    int32_t rounds = 0;    // the rounds of the session, ended by its summary; 0 for no end
 };
 
 struct QuizState {
@@ -53,6 +56,12 @@ struct QuizState {
     // The other capitals of each bank row, accepted under --lenient.
     std::array<std::vector<Text>, BANK_ROWS> Alternatives;
     bool lenient = false;
+    // The session: the rounds it is to have (0 for no end), and what they came to.
+    int32_t roundsToPlay = 0;
+    int32_t roundsPlayed = 0;
+    int32_t sessionScore = 0;
+    int32_t sessionAsked = 0;
+    QuizTable TimesMissed{};
 };
 
 QuizState& quizState();
@@ -71,3 +80,5 @@ int compareText(const Text& a, const Text& b);
 
 void showRoundSummary();
 void waitForReplayKey();
+// After the session's last round: its rounds, its right answers and the countries missed most.
+void showSessionSummary();
