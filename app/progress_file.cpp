@@ -1,4 +1,5 @@
-// The progress file at start-up: held, read and parsed; then saved after every answer.
+// The progress file at start-up: held, read and parsed; then saved after every answer. Or, for
+// --stats, only read.
 #include "app/progress_file.h"
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "app/exit_status.h"
 #include "platform/file_store.h"
 #include "platform/platform.h"
+#include "platform/read_file.h"
 #include "quiz/progress_text.h"
 
 namespace {
@@ -72,4 +74,12 @@ std::optional<int> takeProgressFile(const std::string& path, QuizSetup& setup) {
     progressDeck = setup.deck;
     setup.weightsChanged = saveWeights;
     return std::nullopt;
+}
+
+std::optional<int> readProgressFile(const std::string& path, const Deck& deck, QuizTable& weights) {
+    std::string text;
+    if (const std::optional<int> refused = refusalOf(path, platform::readFile(path, PROGRESS_TEXT_MAX, text))) {
+        return refused;
+    }
+    return parseWeights(path, text, deck, weights);
 }

@@ -12,3 +12,6 @@
 // file is left as it was.
 std::optional<int> takeProgressFile(const std::string& path, QuizSetup& setup);
 
+// Reads the deck's weights from an existing file without holding or changing it (--stats); a
+// file that cannot be used is refused in the same way.
+std::optional<int> readProgressFile(const std::string& path, const Deck& deck, QuizTable& weights);

@@ -76,6 +76,8 @@ void runQuiz(const QuizSetup& setup) {
     }
 }
 
+double chanceOfWeight(int32_t weight) { return std::pow(SELECTION_BASE, static_cast<double>(weight - 1)); }
+
 void startRound() {
     QuizState& quiz = state;
     quiz.score = 0;
@@ -94,7 +96,7 @@ void selectRound() {
     QuizState& quiz = state;
     const int32_t countries = quiz.countryCount;
     for (int32_t i = 1; i <= countries; ++i) {
-        const double takeChance = std::pow(SELECTION_BASE, static_cast<double>(quiz.StudyWeight[i] - 1));
+        const double takeChance = chanceOfWeight(quiz.StudyWeight[i]);
         const double chanceDraw = nextRandom(1.0f);
         if (!(chanceDraw < takeChance)) continue;
         int32_t slot = 0;

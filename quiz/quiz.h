@@ -74,6 +74,9 @@ void fillQuestionBank(const Deck& deck = defaultDeck());
 // Empties the round: its slots, its counts and its score.
 void startRound();
 void selectRound();
+// The chance of a country at this weight to be asked in a round: SELECTION_BASE to the power
+// weight - 1, a value of 1 or more meaning certain.
+double chanceOfWeight(int32_t weight);
 void askQuestion(int32_t row);
 // 0 exactly when both texts hold the same bytes.
 int compareText(const Text& a, const Text& b);
