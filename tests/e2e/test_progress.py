@@ -73,6 +73,10 @@ def run(*arguments, stdin=b""):
     return result
 
 
+def first_question(transcript):
+    return next(line[len(QUESTION):] for line in transcript.decode().split("\r\n") if line.startswith(QUESTION))
+
+
 class ProgressFile(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -143,6 +147,19 @@ class ProgressFile(unittest.TestCase):
         self.assertEqual((refused.returncode, refused.stderr.decode()),
                          (1, f"capital-quiz: {self.path}: {HELD_MESSAGE}\n"))
         self.assertEqual(holder.end(), 0)
+
+    def test_answers_never_given_leave_the_saved_weights_as_they_were(self):
+        with open(self.path, "w") as file:
+            file.write("Peru 3\n")
+        result = run("--seed", "1", "--progress", self.path, stdin=b"x\n")
+        self.assertEqual(result.returncode, 0)
+        # The transcript is the one of a run without the file: the rest of the round's answers are
+        # empty and wrong, but only the one answer given changed a weight.
+        self.assertEqual(result.stdout, run("--seed", "1", stdin=b"x\n").stdout)
+        expected = dict.fromkeys(CAPITALS, 1) | {"Peru": 3}
+        asked = first_question(result.stdout)
+        expected[asked] -= 1
+        self.assertEqual(weights_in(self.read()), expected)
 
     def test_a_file_the_system_refuses_ends_with_status_1(self):
         result = run("--progress", self.folder.name)
