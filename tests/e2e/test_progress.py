@@ -161,6 +161,21 @@ class ProgressFile(unittest.TestCase):
         expected[asked] -= 1
         self.assertEqual(weights_in(self.read()), expected)
 
+    def test_names_in_messages_are_escaped_and_cut_short(self):
+        folder = os.path.join(self.folder.name, "no folder")
+        unknown = "Atlantis" * 2000
+        with open(self.path, "w") as file:
+            file.write(f"Peru 1\n{unknown} 3\n")
+        for path, status, message in [
+                (os.path.join(folder, "p\x1b]0;x\x07.txt"), 1, f"capital-quiz: {folder}/p\\e]0;x\\x07.txt: "),
+                (self.path, 2, f"capital-quiz: {self.path}:2: unknown country '{unknown[:175]}"
+                               f"[... 15762 bytes ...]{unknown[-63:]}'\n")]:
+            with self.subTest(path=path[-20:]):
+                result = run("--progress", path)
+                self.assertEqual((result.returncode, result.stdout), (status, b""))
+                self.assertTrue(result.stderr.decode().startswith(message), result.stderr)
+                self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+
     def test_a_file_the_system_refuses_ends_with_status_1(self):
         result = run("--progress", self.folder.name)
         self.assertEqual(result.returncode, 1)
