@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr std::string_view CANNOT_SAVE = "cannot save: ";
+
 platform::HeldFile progress;
 // The file's name as the user gave it, made fit for messages.
 std::string shownPath;
@@ -28,8 +30,8 @@ int refuse(int status, std::string_view what, std::string_view reason) {
 void saveWeights(const QuizTable& weights) {
     const platform::FileResult saved = platform::saveHeldFile(progress, formatProgressText(weights));
     if (saved.outcome == platform::FileOutcome::Done) return;
-    platform::currentPlatform().exitWithMessage(EXIT_FAILURE_OF_SYSTEM,
-                                                platform::failureMessage(shownPath, "cannot save: " + saved.reason));
+    platform::currentPlatform().exitWithMessage(
+        EXIT_FAILURE_OF_SYSTEM, platform::failureMessage(shownPath, std::string(CANNOT_SAVE) + saved.reason));
 }
 
 }  // namespace
@@ -49,6 +51,8 @@ std::optional<int> takeProgressFile(const std::string& path, QuizSetup& setup) {
         case platform::FileOutcome::TooLarge:
             return refuse(EXIT_USAGE, shownPath,
                           "not a progress file: larger than " + std::to_string(PROGRESS_TEXT_MAX) + " bytes");
+        case platform::FileOutcome::CannotSave:
+            return refuse(EXIT_FAILURE_OF_SYSTEM, shownPath, std::string(CANNOT_SAVE) + result.reason);
         case platform::FileOutcome::Failed:
             return refuse(EXIT_FAILURE_OF_SYSTEM, shownPath, result.reason);
     }
