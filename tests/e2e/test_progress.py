@@ -25,7 +25,9 @@ NOBODY_IDS = (65534, 65534)
 def weights_in(text):
     """The weights a saved file holds; fails on anything that is not a whole save."""
     lines = text.decode("ascii").split("\n")
-    if not (lines[0].startswith("# ") and lines[-1] == "" and len(lines) == len(CAPITALS) + 2):
+    # LF line ends on every platform.
+    if "\r" in text.decode("ascii") or not (lines[0].startswith("# ") and lines[-1] == "" and
+                                           len(lines) == len(CAPITALS) + 2):
         raise AssertionError(f"not a whole save: {text!r}")
     weights = {}
     for line in lines[1:-1]:
@@ -190,6 +192,15 @@ class ProgressFile(unittest.TestCase):
         holder.proc.kill()
         holder.end()
 
+    def test_a_file_with_crlf_line_ends_is_read_and_saved_with_lf(self):
+        with open(self.path, "wb") as file:
+            file.write(b"# notes\r\nPeru 4\r\nChile -2\r\n")
+        result = run("--seed", "3", "--progress", self.path, stdin=b"\n")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        weights = weights_in(self.read())
+        asked = first_question(result.stdout)
+        self.assertEqual(weights["Peru"] + weights["Chile"], 2 - (asked in ("Peru", "Chile")))
+
     def test_names_in_messages_are_escaped_and_cut_short(self):
         folder = os.path.join(self.folder.name, "no folder")
         unknown = "Atlantis" * 2000
@@ -344,6 +355,37 @@ class SavesHarmNothingElse(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stdout, result.stderr.decode()),
                                  (1, b"", f"capital-quiz: {self.path}: {reason}\n"))
                 self.assertEqual((self.read("victim"), os.stat(victim).st_mode & 0o7777), (b"precious\n", 0o600))
+
+
+@unittest.skipUnless(WINDOWS, "spellings of a Windows path")
+class WindowsPaths(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def test_another_spelling_of_a_held_file_is_refused(self):
+        path = os.path.join(self.folder.name, "prog.txt")
+        holder = Quiz("--progress", path)
+        holder.line()
+        for spelling in (path + ".", path + " ", path.upper(), os.path.join(self.folder.name, ".", "x", "..", "prog.txt")):
+            with self.subTest(spelling):
+                refused = run("--progress", spelling)
+                self.assertEqual((refused.returncode, refused.stderr.decode()),
+                                 (1, f"capital-quiz: {spelling}: {HELD_MESSAGE}\n"))
+        holder.proc.kill()
+        holder.end()
+
+    def test_names_outside_the_ansi_code_page_and_long_paths_are_used(self):
+        folder = os.path.join(self.folder.name, *["folder" * 8] * 5)
+        os.makedirs(folder)
+        for path in (os.path.join(self.folder.name, "进度 прогресс.txt"), os.path.join(folder, "progress.txt")):
+            with self.subTest(len(path)):
+                result = run("--progress", path, stdin=b"Lima\n")
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                with open(path, "rb") as file:
+                    weights_in(file.read())
 
 
 @unittest.skipIf(WINDOWS, "the launcher's system calls are not the program's")
