@@ -137,12 +137,17 @@ bool takeOwnership(int fd, const struct stat& model, mode_t mode) {
 // could not remove it without a moment in which a newcomer locks a file that is no longer there
 // while a third makes a new one. Made, it takes the file's owner, group and permissions, so that
 // whoever may save the file may lock it later.
+int openLock(const std::string& name, mode_t mode, bool& made) {
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    made = fd >= 0;
+    if (fd >= 0 || errno != EEXIST) return fd;
+    return ::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
 FileResult takeLock(const FileTarget& target, HeldFile& file) {
-    const std::string name = target.path + std::string(LOCK_SUFFIX);
     const mode_t mode = target.exists ? target.status.st_mode & LOCK_MODE_BITS : NEW_FILE_MODE;
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    const bool made = fd >= 0;
-    if (!made && errno == EEXIST) fd = ::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    bool made = false;
+    const int fd = openLock(target.path + std::string(LOCK_SUFFIX), mode, made);
     if (fd < 0) return {FileOutcome::Failed, "its lock file: " + std::generic_category().message(errno)};
     file.lockHandle = fd;
     struct stat lock {};
