@@ -27,6 +27,9 @@ enum class FileOutcome {
     Failed,      // the system refused: `reason` says why
 };
 
+// The reason given for a name that is no regular file: a folder, a device, a pipe.
+constexpr std::string_view NOT_A_REGULAR_FILE = "not a regular file";
+
 struct FileResult {
     FileOutcome outcome = FileOutcome::Done;
     std::string reason;  // the system's text for the error, when CannotSave or Failed

@@ -167,7 +167,7 @@ FileResult openFile(const FileTarget& target, HeldFile& file) {
     file.handle = fd;
     struct stat opened {};
     if (fstat(fd, &opened) != 0) return failure(errno);
-    if (!S_ISREG(opened.st_mode)) return {FileOutcome::Failed, "not a regular file"};
+    if (!S_ISREG(opened.st_mode)) return {FileOutcome::Failed, std::string(NOT_A_REGULAR_FILE)};
     file.path = target.path;
     return {};
 }
@@ -229,7 +229,7 @@ FileResult holdFile(const std::string& path, HeldFile& file) {
     FileTarget target;
     FileResult result = followLinks(path, target);
     if (!failed(result) && target.exists && !S_ISREG(target.status.st_mode)) {
-        result = {FileOutcome::Failed, "not a regular file"};
+        result = {FileOutcome::Failed, std::string(NOT_A_REGULAR_FILE)};
     }
     if (!failed(result)) result = trySave(target);
     if (!failed(result)) result = takeLock(target, file);

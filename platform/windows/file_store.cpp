@@ -34,13 +34,14 @@ FileResult failure(DWORD error) { return {FileOutcome::Failed, errorText(error)}
 intptr_t handleValue(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
 
 // The path made whole, in the form the wide calls take at any length: C:\x as \\?\C:\x, and a
-// share's \\server\x as \\?\UNC\server\x. Making it whole drops what Windows drops from a name
-// (trailing dots and spaces), so the file is the one the user's spelling opens.
+// share's \\server\x as \\?\UNC\server\x; a device's (\\.\NUL) stays as it is. Making it whole
+// drops what Windows drops from a name (trailing dots and spaces), so the file is the one the
+// user's spelling opens.
 std::wstring extendedPath(const std::string& path) {
     const std::wstring given = widen(path);
     std::wstring whole(GetFullPathNameW(given.c_str(), 0, nullptr, nullptr), L'\0');
     whole.resize(GetFullPathNameW(given.c_str(), static_cast<DWORD>(whole.size()), whole.data(), nullptr));
-    if (whole.starts_with(L"\\\\?\\") || whole.empty()) return whole;
+    if (whole.starts_with(L"\\\\?\\") || whole.starts_with(L"\\\\.\\") || whole.empty()) return whole;
     if (whole.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + whole.substr(2);
     return L"\\\\?\\" + whole;
 }
@@ -63,9 +64,11 @@ FileResult findFile(const std::string& path, std::wstring& found) {
         found = whole;
         return {};
     }
-    found = finalPath(opened);
+    const bool onDisk = GetFileType(opened) == FILE_TYPE_DISK;
+    found = onDisk ? finalPath(opened) : std::wstring();
     const DWORD error = found.empty() ? GetLastError() : ERROR_SUCCESS;
     CloseHandle(opened);
+    if (!onDisk) return {FileOutcome::Failed, std::string(NOT_A_REGULAR_FILE)};
     return error == ERROR_SUCCESS ? FileResult{} : failure(error);
 }
 

@@ -220,6 +220,11 @@ class ProgressFile(unittest.TestCase):
         result = run("--progress", self.folder.name)
         self.assertEqual(result.returncode, 1)
         self.assertTrue(result.stderr.startswith(f"capital-quiz: {self.folder.name}: ".encode()), result.stderr)
+        for device in ["/dev/null", *(["NUL", "COM1"] if WINDOWS else [])]:
+            with self.subTest(device):
+                result = run("--progress", device, stdin=b"Lima\n")
+                self.assertEqual((result.returncode, result.stdout, result.stderr.decode()),
+                                 (1, b"", f"capital-quiz: {device}: not a regular file\n"))
 
 
 @unittest.skipIf(WINDOWS, "links, owners and modes of POSIX files")
