@@ -1,5 +1,6 @@
 """The progress file (--progress FILE): study weights carried over between runs, a malformed or
 held file refused before a question is asked, and a save that is whole at any moment."""
+import atexit
 import os
 import random
 import select
@@ -20,6 +21,7 @@ WINDOWS = bool(os.environ.get("CAPITAL_QUIZ_LAUNCHER"))  # the Windows build, ru
 # Runs a command as user nobody, as another user of the machine would.
 NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 NOBODY_IDS = (65534, 65534)
+SHARED_PROGRAM = None  # the program's copy that another user can start
 
 
 def weights_in(text):
@@ -72,9 +74,23 @@ class Quiz:
         return status
 
 
+def program_for(user):
+    """The program as `user` can start it: another user gets a copy in a folder open to all, since
+    the build folder may lie where only its owner can reach."""
+    if not user:
+        return PROGRAM
+    global SHARED_PROGRAM
+    if SHARED_PROGRAM is None:
+        folder = tempfile.mkdtemp()
+        atexit.register(shutil.rmtree, folder)
+        os.chmod(folder, 0o755)
+        SHARED_PROGRAM = shutil.copy(PROGRAM[-1], folder)
+    return [*user, SHARED_PROGRAM]
+
+
 def run(*arguments, stdin=b"", user=()):
     """The program's answer, its messages' line ends as on POSIX (a Windows build ends them with CR LF)."""
-    result = subprocess.run([*user, *PROGRAM, *arguments], input=stdin, capture_output=True, timeout=60)
+    result = subprocess.run([*program_for(user), *arguments], input=stdin, capture_output=True, timeout=60)
     result.stderr = result.stderr.replace(b"\r\n", b"\n")
     return result
 
