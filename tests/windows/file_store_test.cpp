@@ -70,6 +70,18 @@ TEST_F(WindowsFileStoreTest, ASaveWaitsOutAHandleThatSharesNoDeleting) {
     EXPECT_EQ(contents, "Peru 2\n");
 }
 
+// A second holder that reaches the file by its short 8.3 name finds the same lock.
+TEST_F(WindowsFileStoreTest, AHeldFileIsHeldUnderItsShortNameToo) {
+    const std::wstring longPath = folder + L"\\learner's progress.txt";
+    ASSERT_EQ(platform::holdFile(platform::narrow(longPath), file).outcome, platform::FileOutcome::Done);
+    std::wstring shortPath(MAX_PATH, L'\0');
+    shortPath.resize(GetShortPathNameW(longPath.c_str(), shortPath.data(), MAX_PATH));
+    ASSERT_FALSE(shortPath.empty());
+    ASSERT_NE(shortPath.substr(shortPath.rfind(L'\\')), longPath.substr(longPath.rfind(L'\\')));
+    platform::HeldFile second;
+    EXPECT_EQ(platform::holdFile(platform::narrow(shortPath), second).outcome, platform::FileOutcome::Held);
+}
+
 TEST(CommandLineSplitTest, ArgumentsAreSplitAsTheCRuntimeSplitsThem) {
     struct Case {
         std::wstring line;
