@@ -205,8 +205,7 @@ class ProgressFile(unittest.TestCase):
         refused = run("--progress", self.path)
         self.assertEqual((refused.returncode, refused.stderr.decode()),
                          (1, f"capital-quiz: {self.path}: {HELD_MESSAGE}\n"))
-        holder.proc.kill()
-        holder.end()
+        self.assertEqual(holder.end(), 0)
 
     def test_a_file_with_crlf_line_ends_is_read_and_saved_with_lf(self):
         with open(self.path, "wb") as file:
@@ -395,8 +394,7 @@ class WindowsPaths(unittest.TestCase):
                 refused = run("--progress", spelling)
                 self.assertEqual((refused.returncode, refused.stderr.decode()),
                                  (1, f"capital-quiz: {spelling}: {HELD_MESSAGE}\n"))
-        holder.proc.kill()
-        holder.end()
+        self.assertEqual(holder.end(), 0)
 
     def test_names_outside_the_ansi_code_page_and_long_paths_are_used(self):
         folder = os.path.join(self.folder.name, *["folder" * 8] * 5)
