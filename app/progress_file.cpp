@@ -6,20 +6,23 @@
 #include <string_view>
 
 #include "app/exit_status.h"
+#include "app/messages.h"
+#include "platform/failure_message.h"
 #include "platform/file_store.h"
 #include "platform/platform.h"
 #include "quiz/progress_text.h"
 
 namespace {
 
+constexpr std::string_view CANNOT_SAVE = "cannot save: ";
+
 platform::HeldFile progress;
+// The file's name as the user gave it, made fit for messages.
+std::string shownPath;
 
-std::string messageAbout(std::string_view where, std::string_view what) {
-    return "capital-quiz: " + std::string(where) + ": " + std::string(what);
-}
-
-int refuse(int status, const std::string& message) {
-    (void)std::fputs((message + "\n").c_str(), stderr);
+// `what` is the file, or its line, that the message is about.
+int refuse(int status, std::string_view what, std::string_view reason) {
+    (void)std::fputs((platform::failureMessage(what, reason) + "\n").c_str(), stderr);
     return status;
 }
 
@@ -27,13 +30,14 @@ int refuse(int status, const std::string& message) {
 void saveWeights(const QuizTable& weights) {
     const platform::FileResult saved = platform::saveHeldFile(progress, formatProgressText(weights));
     if (saved.outcome == platform::FileOutcome::Done) return;
-    platform::currentPlatform().exitWithMessage(EXIT_FAILURE_OF_SYSTEM,
-                                                messageAbout(progress.path, "cannot save: " + saved.reason));
+    platform::currentPlatform().exitWithMessage(
+        EXIT_FAILURE_OF_SYSTEM, platform::failureMessage(shownPath, std::string(CANNOT_SAVE) + saved.reason));
 }
 
 }  // namespace
 
 std::optional<int> takeProgressFile(const std::string& path, QuizSetup& setup) {
+    shownPath = printableName(path);
     platform::FileResult result = platform::holdFile(path, progress);
     std::string text;
     if (result.outcome == platform::FileOutcome::Done) {
@@ -43,16 +47,19 @@ std::optional<int> takeProgressFile(const std::string& path, QuizSetup& setup) {
         case platform::FileOutcome::Done:
             break;
         case platform::FileOutcome::Held:
-            return refuse(EXIT_FAILURE_OF_SYSTEM, messageAbout(path, "in use by another capital-quiz"));
+            return refuse(EXIT_FAILURE_OF_SYSTEM, shownPath, "in use by another capital-quiz");
         case platform::FileOutcome::TooLarge:
-            return refuse(EXIT_USAGE, messageAbout(path, "not a progress file: larger than " +
-                                                             std::to_string(PROGRESS_TEXT_MAX) + " bytes"));
+            return refuse(EXIT_USAGE, shownPath,
+                          "not a progress file: larger than " + std::to_string(PROGRESS_TEXT_MAX) + " bytes");
+        case platform::FileOutcome::CannotSave:
+            return refuse(EXIT_FAILURE_OF_SYSTEM, shownPath, std::string(CANNOT_SAVE) + result.reason);
         case platform::FileOutcome::Failed:
-            return refuse(EXIT_FAILURE_OF_SYSTEM, messageAbout(path, result.reason));
+            return refuse(EXIT_FAILURE_OF_SYSTEM, shownPath, result.reason);
     }
     const ProgressReading reading = parseProgressText(text);
     if (!reading.fault.empty()) {
-        return refuse(EXIT_USAGE, messageAbout(path + ":" + std::to_string(reading.faultLine), reading.fault));
+        // The fault quotes the file's own words, which may be a line of any length.
+        return refuse(EXIT_USAGE, shownPath + ":" + std::to_string(reading.faultLine), printableName(reading.fault));
     }
     setup.studyWeights = reading.weights;
     setup.weightsChanged = saveWeights;

@@ -10,6 +10,9 @@ constexpr uint32_t INPUT_FIELD_MAX = 4096;
 int beginInput(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd);
 int inputString(Text& target);
 
+// false when the last answer was asked after the end of redirected input: the input never gave it.
+bool answerGiven();
+
 bool inputRedirected();
 // Reads one text field into buffer (room for limit bytes and a terminating zero).
 uint32_t readInputField(uint8_t* buffer, uint32_t limit);
