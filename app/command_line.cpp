@@ -14,6 +14,7 @@
 
 #include "app/deck_file.h"
 #include "app/exit_status.h"
+#include "app/messages.h"
 #include "platform/failure_message.h"
 #include "quiz/quiz.h"
 
@@ -78,8 +79,9 @@ int printAnswer(std::string_view text) {
 }
 
 int usageError(std::string_view what, std::string_view argument, std::string_view why = {}) {
-    const std::string line = "capital-quiz: " + std::string(what) + " '" + std::string(argument) + "'" +
-                             std::string(why) + "\nTry 'capital-quiz --help' for more information.\n";
+    const std::string line = std::string(platform::MESSAGE_PREFIX) + std::string(what) + " '" +
+                             printableName(argument) + "'" + std::string(why) +
+                             "\nTry 'capital-quiz --help' for more information.\n";
     (void)std::fputs(line.c_str(), stderr);
     return EXIT_USAGE;
 }

@@ -6,15 +6,20 @@
 #include <string_view>
 
 #include "app/exit_status.h"
+#include "app/messages.h"
 #include "platform/failure_message.h"
 #include "platform/read_file.h"
 #include "quiz/shipped_decks.h"
 
 namespace {
 
-// Every message about a deck file: "capital-quiz: FILE:LINE: what is wrong".
-int refuseDeck(std::string_view place, std::string_view fault) {
-    (void)std::fputs((platform::failureMessage(place, fault) + "\n").c_str(), stderr);
+// Every message about a deck file: "capital-quiz: FILE:LINE: what is wrong" (without the line
+// when the fault is the whole file). The file's name and the words it quotes are made fit for a
+// message.
+int refuseDeck(const std::string& file, int line, std::string_view fault) {
+    std::string place = printableName(file);
+    if (line > 0) place += ':' + std::to_string(line);
+    (void)std::fputs((platform::failureMessage(place, printableName(fault)) + "\n").c_str(), stderr);
     return EXIT_USAGE;
 }
 
@@ -28,14 +33,14 @@ std::optional<int> takeDeck(const std::string& nameOrFile, Deck& deck) {
     std::string text;
     const platform::FileResult read = platform::readFile(nameOrFile, DECK_TEXT_MAX, text);
     if (read.outcome == platform::FileOutcome::TooLarge) {
-        return refuseDeck(nameOrFile, "not a deck: larger than " + std::to_string(DECK_TEXT_MAX) + " bytes");
+        return refuseDeck(nameOrFile, 0, "not a deck: larger than " + std::to_string(DECK_TEXT_MAX) + " bytes");
     }
     if (read.outcome != platform::FileOutcome::Done) {
-        return refuseDeck(nameOrFile, "no deck of this name (see --deck list), nor a file to read: " + read.reason);
+        return refuseDeck(nameOrFile, 0, "no deck of this name (see --deck list), nor a file to read: " + read.reason);
     }
     const DeckReading reading = parseDeckText(text);
-    if (reading.faultLine > 0) return refuseDeck(nameOrFile + ":" + std::to_string(reading.faultLine), reading.fault);
-    if (!reading.fault.empty()) return refuseDeck(nameOrFile, "not a deck: " + reading.fault);
+    if (reading.faultLine > 0) return refuseDeck(nameOrFile, reading.faultLine, reading.fault);
+    if (!reading.fault.empty()) return refuseDeck(nameOrFile, 0, "not a deck: " + reading.fault);
     deck = reading.deck;
     return std::nullopt;
 }

@@ -1,16 +1,23 @@
 // Process entry: the command line, start-up, then the quiz, which never returns.
 #include <cfenv>
 #include <clocale>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/deck_file.h"
 #include "app/progress_file.h"
+#include "platform/arguments.h"
 #include "platform/platform.h"
 #include "quiz/quiz.h"
 #include "quiz/stats.h"
 
 int main(int argc, char** argv) {
-    const CommandLine line = readCommandLine(argc, argv);
+    const std::vector<std::string> arguments = platform::programArguments(argc, argv);
+    std::vector<const char*> argumentTexts;
+    argumentTexts.reserve(arguments.size());
+    for (const std::string& argument : arguments) argumentTexts.push_back(argument.c_str());
+    const CommandLine line = readCommandLine(static_cast<int>(argumentTexts.size()), argumentTexts.data());
     if (line.exitStatus) return *line.exitStatus;
     // Round to nearest. Doubles here are computed with a 53-bit significand (SSE), and every
     // value the quiz computes is exact at that width, so no wider x87 precision is needed.

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "app/exit_status.h"
+#include "app/messages.h"
+#include "platform/failure_message.h"
 #include "platform/file_store.h"
 #include "platform/platform.h"
 #include "platform/read_file.h"
@@ -14,15 +16,16 @@
 
 namespace {
 
+constexpr std::string_view CANNOT_SAVE = "cannot save: ";
+
 platform::HeldFile progress;
+// The file's name as the user gave it, made fit for messages.
+std::string shownPath;
 Deck progressDeck;  // the deck whose weights the file keeps
 
-std::string messageAbout(std::string_view where, std::string_view what) {
-    return "capital-quiz: " + std::string(where) + ": " + std::string(what);
-}
-
-int refuse(int status, const std::string& message) {
-    (void)std::fputs((message + "\n").c_str(), stderr);
+// `what` is the file, or its line, that the message is about.
+int refuse(int status, std::string_view what, std::string_view reason) {
+    (void)std::fputs((platform::failureMessage(what, reason) + "\n").c_str(), stderr);
     return status;
 }
 
@@ -30,30 +33,33 @@ int refuse(int status, const std::string& message) {
 void saveWeights(const QuizTable& weights) {
     const platform::FileResult saved = platform::saveHeldFile(progress, formatProgressText(weights, progressDeck));
     if (saved.outcome == platform::FileOutcome::Done) return;
-    platform::currentPlatform().exitWithMessage(EXIT_FAILURE_OF_SYSTEM,
-                                                messageAbout(progress.path, "cannot save: " + saved.reason));
+    platform::currentPlatform().exitWithMessage(
+        EXIT_FAILURE_OF_SYSTEM, platform::failureMessage(shownPath, std::string(CANNOT_SAVE) + saved.reason));
 }
 
-// Why the file could not be read, as a refusal; nothing when it was.
-std::optional<int> refusalOf(const std::string& path, const platform::FileResult& result) {
+// Why the file could not be used, as a refusal; nothing when it was read.
+std::optional<int> refusalOf(const platform::FileResult& result) {
     switch (result.outcome) {
         case platform::FileOutcome::Done:
             return std::nullopt;
         case platform::FileOutcome::Held:
-            return refuse(EXIT_FAILURE_OF_SYSTEM, messageAbout(path, "in use by another capital-quiz"));
+            return refuse(EXIT_FAILURE_OF_SYSTEM, shownPath, "in use by another capital-quiz");
         case platform::FileOutcome::TooLarge:
-            return refuse(EXIT_USAGE, messageAbout(path, "not a progress file: larger than " +
-                                                             std::to_string(PROGRESS_TEXT_MAX) + " bytes"));
+            return refuse(EXIT_USAGE, shownPath,
+                          "not a progress file: larger than " + std::to_string(PROGRESS_TEXT_MAX) + " bytes");
+        case platform::FileOutcome::CannotSave:
+            return refuse(EXIT_FAILURE_OF_SYSTEM, shownPath, std::string(CANNOT_SAVE) + result.reason);
         case platform::FileOutcome::Failed:
             break;
     }
-    return refuse(EXIT_FAILURE_OF_SYSTEM, messageAbout(path, result.reason));
+    return refuse(EXIT_FAILURE_OF_SYSTEM, shownPath, result.reason);
 }
 
-std::optional<int> parseWeights(const std::string& path, std::string_view text, const Deck& deck, QuizTable& weights) {
+std::optional<int> parseWeights(std::string_view text, const Deck& deck, QuizTable& weights) {
     const ProgressReading reading = parseProgressText(text, deck);
     if (!reading.fault.empty()) {
-        return refuse(EXIT_USAGE, messageAbout(path + ":" + std::to_string(reading.faultLine), reading.fault));
+        // The fault quotes the file's own words, which may be a line of any length.
+        return refuse(EXIT_USAGE, shownPath + ":" + std::to_string(reading.faultLine), printableName(reading.fault));
     }
     weights = reading.weights;
     return std::nullopt;
@@ -62,14 +68,15 @@ std::optional<int> parseWeights(const std::string& path, std::string_view text, 
 }  // namespace
 
 std::optional<int> takeProgressFile(const std::string& path, QuizSetup& setup) {
+    shownPath = printableName(path);
     platform::FileResult result = platform::holdFile(path, progress);
     std::string text;
     if (result.outcome == platform::FileOutcome::Done) {
         result = platform::readHeldFile(progress, PROGRESS_TEXT_MAX, text);
     }
-    if (const std::optional<int> refused = refusalOf(path, result)) return refused;
+    if (const std::optional<int> refused = refusalOf(result)) return refused;
     QuizTable weights{};
-    if (const std::optional<int> refused = parseWeights(path, text, setup.deck, weights)) return refused;
+    if (const std::optional<int> refused = parseWeights(text, setup.deck, weights)) return refused;
     setup.studyWeights = weights;
     progressDeck = setup.deck;
     setup.weightsChanged = saveWeights;
@@ -77,9 +84,10 @@ std::optional<int> takeProgressFile(const std::string& path, QuizSetup& setup) {
 }
 
 std::optional<int> readProgressFile(const std::string& path, const Deck& deck, QuizTable& weights) {
+    shownPath = printableName(path);
     std::string text;
-    if (const std::optional<int> refused = refusalOf(path, platform::readFile(path, PROGRESS_TEXT_MAX, text))) {
+    if (const std::optional<int> refused = refusalOf(platform::readFile(path, PROGRESS_TEXT_MAX, text))) {
         return refused;
     }
-    return parseWeights(path, text, deck, weights);
+    return parseWeights(text, deck, weights);
 }

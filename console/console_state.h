@@ -28,6 +28,8 @@ struct InputContext {
     bool stream = false;  // true: fields come from standard input; false: from `line`
     Text line;            // the last line typed at the console
     uint32_t readPos = 0;
+    // false when the last field found redirected input at its end before a byte of its own
+    bool fieldGiven = true;
 };
 
 // Bytes given back to the standard input stream; the one given back last comes out first.

@@ -71,6 +71,8 @@ int beginInput(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd) 
 // leading quotation mark makes commas part of it up to the closing mark.
 uint32_t readInputField(uint8_t* buffer, uint32_t limit) {
     int c = nextInputByte();
+    InputContext& input = consoleState().input;
+    input.fieldGiven = !input.stream || c != END_MARK;
     while (isBlank(c)) c = nextInputByte();
     uint32_t count = 0;
     bool inQuote = false;
@@ -106,6 +108,8 @@ int inputString(Text& target) {
     target.assign(reinterpret_cast<const char*>(buffer.data()));
     return 0;
 }
+
+bool answerGiven() { return consoleState().input.fieldGiven; }
 
 int nextInputByte() {
     ConsoleState& state = consoleState();

@@ -11,6 +11,9 @@ constexpr uint32_t INPUT_FIELD_MAX = 4096;
 int beginInput(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd);
 int inputString(Text& target);
 
+// false when the last answer was asked after the end of redirected input: the input never gave it.
+bool answerGiven();
+
 bool inputRedirected();
 // The code page of the answers inputString takes: at a console, that of its keys' characters;
 // from redirected input, UTF-8 (or code page 437 where the bytes are not UTF-8).

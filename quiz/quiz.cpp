@@ -16,6 +16,11 @@ QuizState state;
 
 const Text& bankCell(int32_t row, int column) { return state.QuestionBank[row][column]; }
 
+// An answer asked for after the end of redirected input was never given: the round counts it
+// wrong, as it always has, but the learner's kept weights stay as they were for it. Without a
+// progress file the weights live for this run alone and change as they always have.
+bool answerCounts() { return state.weightsChanged == nullptr || answerGiven(); }
+
 void playRound() {
     const QuizState& quiz = state;
     clearScreen(CLEAR_DEFAULT);
@@ -122,22 +127,23 @@ void askQuestion(int32_t row) {
     const Text noPrompt;
     beginInput(&noPrompt, -1, -1);
     inputString(quiz.answerText);
+    const bool counts = answerCounts();
 
     const AnswerCheck check = judgeAnswer(quiz, row);
     if (check.right) {
         printText(SCREEN, "Correct!", PRINT_NEWLINE);
         if (check.spelling != nullptr) printText(SCREEN, "(" + *check.spelling + ")", PRINT_NEWLINE);
         ++quiz.score;
-        quiz.StudyWeight[row] = std::min(quiz.StudyWeight[row] + 1, WEIGHT_MAX);
+        if (counts) quiz.StudyWeight[row] = std::min(quiz.StudyWeight[row] + 1, WEIGHT_MAX);
     } else {
         printText(SCREEN, "Incorrect", PRINT_NEWLINE);
         printText(SCREEN, "Correct answer is ", 0);
         printText(SCREEN, bankCell(row, CAPITAL_COLUMN), PRINT_NEWLINE);
         ++quiz.missedCount;
         quiz.MissedList[quiz.missedCount] = row;
-        quiz.StudyWeight[row] = std::max(quiz.StudyWeight[row] - 1, WEIGHT_MIN);
+        if (counts) quiz.StudyWeight[row] = std::max(quiz.StudyWeight[row] - 1, WEIGHT_MIN);
     }
-    if (quiz.weightsChanged != nullptr) quiz.weightsChanged(quiz.StudyWeight);
+    if (counts && quiz.weightsChanged != nullptr) quiz.weightsChanged(quiz.StudyWeight);
 }
 
 int compareText(const Text& a, const Text& b) {

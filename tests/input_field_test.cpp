@@ -95,6 +95,33 @@ TEST_F(InputFieldTest, StreamAnswersFollowOneAnother) {
     }
 }
 
+// An answer is given while the input lasts, if only by a line end; one asked for after its end
+// never was. A typed line is always given, even empty.
+TEST_F(InputFieldTest, AnswersAfterTheEndOfTheInputWereNeverGiven) {
+    struct Case {
+        std::string bytes;
+        std::vector<bool> given;
+    };
+    const Case cases[] = {
+        {"", {false, false}},      {"Lima\n", {true, false}},   {"Lima", {true, false}},       {"Lima,", {true, false}},
+        {"Lima\r", {true, false}}, {"\"Lima\"", {true, false}}, {"\n\n", {true, true, false}},
+    };
+    for (const Case& c : cases) {
+        openRedirected();
+        console.stdinBytes = c.bytes;
+        consoleState().input.stream = true;
+        std::vector<bool> given;
+        for (size_t k = 0; k < c.given.size(); ++k) {
+            Text answer;
+            inputString(answer);
+            given.push_back(answerGiven());
+        }
+        EXPECT_EQ(given, c.given) << c.bytes;
+    }
+    typedAnswer("");
+    EXPECT_TRUE(answerGiven());
+}
+
 // A CR ends the answer without a look at the next byte; the LF of a CR LF is used up when it
 // comes. It is no input of its own: it neither starts another round nor begins an answer.
 TEST_F(InputFieldTest, TheLfAfterALineEndingCrIsNoFurtherInput) {

@@ -55,7 +55,9 @@ TEST_F(QuizSetupTest, ASeedDrawsAsATimerReadingOfThatManySeconds) {
     EXPECT_NE(transcript(seededWith(8), ANSWERS), seeded);
 }
 
-TEST_F(QuizSetupTest, WeightsCarriedInChooseTheRoundAndEveryAnswerTellsThemOut) {
+// The answers asked for after the end of the input were never given: they count wrong in the
+// round, as always, but leave the weights that are kept as they were, and nothing is told.
+TEST_F(QuizSetupTest, WeightsCarriedInChooseTheRoundAndEveryGivenAnswerTellsThemOut) {
     static std::vector<QuizTable> told;
     told.clear();
     QuizTable weights{};
@@ -64,10 +66,15 @@ TEST_F(QuizSetupTest, WeightsCarriedInChooseTheRoundAndEveryAnswerTellsThemOut) 
     QuizSetup setup{
         .seed = 3, .studyWeights = weights, .weightsChanged = [](const QuizTable& w) { told.push_back(w); }};
     const std::string output = transcript(setup, "Lima\n");
-    ASSERT_FALSE(told.empty());
+    ASSERT_EQ(told.size(), 1U);
     EXPECT_EQ(told.front()[1], WEIGHT_MIN + 1);
     EXPECT_NE(output.find("Name the capital of Peru\r\nCorrect!\r\n"), std::string::npos) << output;
-    EXPECT_EQ(told.size(), static_cast<size_t>(quizState().score + quizState().missedCount));
+    ASSERT_GT(quizState().missedCount, 0) << output;
+    EXPECT_EQ(quizState().StudyWeight, told.front());
+    // Without a progress file the same answers change the weights as they always have.
+    setup.weightsChanged = nullptr;
+    EXPECT_EQ(transcript(setup, "Lima\n"), output);
+    EXPECT_EQ(quizState().StudyWeight[quizState().MissedList[1]], WEIGHT_MAX - 1);
 }
 
 // --rounds: after the last round the session's summary takes the place of the replay prompt and

@@ -51,6 +51,25 @@ class Options(unittest.TestCase):
                 self.assertIn(f"capital-quiz: {message}".encode(), result.stderr)
                 self.assertIn(b"\nTry 'capital-quiz --help' for more information.\n", result.stderr)
 
+    def test_names_in_messages_are_escaped_and_cut_short(self):
+        cases = [("\x1b]0;x\x07", "\\e]0;x\\x07"),
+                 ("tab\there\r\nline\x7f", "tab\\there\\r\\nline\\x7f"),
+                 ('a "b" \\c', 'a "b" \\c'),
+                 ("x" * 20000, "x" * 192 + "[... 19744 bytes ...]" + "x" * 64)]
+        if len(PROGRAM) == 1:  # bytes that only a POSIX command line carries as they are
+            cases += [("caf\u00e9 \u8fdb\u5ea6", "caf\u00e9 \u8fdb\u5ea6"),
+                      ("\u009b31m", "\\xc2\\x9b31m"),
+                      (b"\xff\xc3(\xe2\x82", "\\xff\\xc3(\\xe2\\x82"),
+                      (b"\xed\xa0\x80\xc0\xaf", "\\xed\\xa0\\x80\\xc0\\xaf"),
+                      # a cut falls between the two bytes of an e-acute: it moves back to the character's start
+                      ("x" + "\u00e9" * 200, "x" + "\u00e9" * 95 + "[... 146 bytes ...]" + "\u00e9" * 32)]
+        for argument, shown in cases:
+            with self.subTest(argument[:20]):
+                result = run(argument)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr.decode(), f"capital-quiz: unexpected argument '{shown}'\n"
+                                 "Try 'capital-quiz --help' for more information.\n")
+
     def test_a_seed_replays_the_same_rounds(self):
         answers = b"Lima,Quito,Caracas\nx\n\nSantiago\n" * 20
         first, second, other = (run("--seed", seed, stdin=answers) for seed in ("4294967295", "4294967295", "17"))

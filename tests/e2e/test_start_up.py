@@ -38,7 +38,7 @@ class NotTheControllingTerminal(unittest.TestCase):
             t.wait_for_text(QUESTION)
             time.sleep(0.3)
             self.assertEqual(t.settings_now(), t.settings_before())
-            t.type("Lima\r")
+            t.type("Atlantis\r")  # never a capital, so the verdict always shows the right one
             t.wait_for_text("Correct answer is")
             os.kill(t.pid(), signal.SIGTERM)
             self.assertEqual(t.exit_status(), 143)

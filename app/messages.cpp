@@ -1,0 +1,96 @@
+// Names made fit for a message.
+#include "app/messages.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// A name up to this long is shown whole; a longer one as its start and its last NAME_END_SHOWN
+// bytes, so that a message stays a line (a file's own name is at the end of its path).
+constexpr size_t NAME_SHOWN_WHOLE = 256;
+constexpr size_t NAME_END_SHOWN = 64;
+
+struct NamedEscape {
+    char byte;
+    std::string_view shown;
+};
+
+constexpr std::array<NamedEscape, 4> NAMED_ESCAPES{{{'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\x1b', "\\e"}}};
+
+// The first bytes of a UTF-8 character of two to four bytes and the range its second byte may
+// take; the bytes after the second are 0x80 to 0xBF. Overlong forms, surrogates and the C1
+// controls (U+0080 to U+009F, which some terminals obey) are not shown as text.
+struct Utf8Lead {
+    uint8_t first;
+    uint8_t last;
+    size_t length;
+    uint8_t secondMin;
+    uint8_t secondMax;
+};
+
+constexpr std::array<Utf8Lead, 9> UTF8_LEADS{{
+    {0xC2, 0xC2, 2, 0xA0, 0xBF},
+    {0xC3, 0xDF, 2, 0x80, 0xBF},
+    {0xE0, 0xE0, 3, 0xA0, 0xBF},
+    {0xE1, 0xEC, 3, 0x80, 0xBF},
+    {0xED, 0xED, 3, 0x80, 0x9F},
+    {0xEE, 0xEF, 3, 0x80, 0xBF},
+    {0xF0, 0xF0, 4, 0x90, 0xBF},
+    {0xF1, 0xF3, 4, 0x80, 0xBF},
+    {0xF4, 0xF4, 4, 0x80, 0x8F},
+}};
+
+bool inRange(char c, uint8_t low, uint8_t high) {
+    const auto byte = static_cast<uint8_t>(c);
+    return byte >= low && byte <= high;
+}
+
+// The length of the printable character that `text` starts with, 0 when it starts with none.
+size_t printableLength(std::string_view text) {
+    if (inRange(text[0], ' ', '~')) return 1;
+    const auto* lead =
+        std::ranges::find_if(UTF8_LEADS, [&](const Utf8Lead& l) { return inRange(text[0], l.first, l.last); });
+    if (lead == UTF8_LEADS.end() || text.size() < lead->length || !inRange(text[1], lead->secondMin, lead->secondMax)) {
+        return 0;
+    }
+    const std::string_view rest = text.substr(2, lead->length - 2);
+    const bool whole = std::ranges::all_of(rest, [](char c) { return inRange(c, 0x80, 0xBF); });
+    return whole ? lead->length : 0;
+}
+
+std::string escaped(char c) {
+    const auto* named = std::ranges::find(NAMED_ESCAPES, c, &NamedEscape::byte);
+    if (named != NAMED_ESCAPES.end()) return std::string(named->shown);
+    constexpr std::string_view DIGITS = "0123456789abcdef";
+    const auto byte = static_cast<uint8_t>(c);
+    return {'\\', 'x', DIGITS[byte >> 4], DIGITS[byte & 0xF]};
+}
+
+std::string printable(std::string_view text) {
+    std::string shown;
+    while (!text.empty()) {
+        const size_t length = printableLength(text);
+        shown += length > 0 ? std::string(text.substr(0, length)) : escaped(text[0]);
+        text.remove_prefix(std::max<size_t>(length, 1));
+    }
+    return shown;
+}
+
+// Moves a cut back to the start of the character it falls in.
+size_t characterStart(std::string_view text, size_t cut) {
+    for (size_t back = 0; back < 3 && cut > 0 && inRange(text[cut], 0x80, 0xBF); ++back) --cut;
+    return cut;
+}
+
+}  // namespace
+
+std::string printableName(std::string_view name) {
+    if (name.size() <= NAME_SHOWN_WHOLE) return printable(name);
+    const size_t headEnd = characterStart(name, NAME_SHOWN_WHOLE - NAME_END_SHOWN);
+    const size_t tailStart = characterStart(name, name.size() - NAME_END_SHOWN);
+    return printable(name.substr(0, headEnd)) + "[... " + std::to_string(tailStart - headEnd) + " bytes ...]" +
+           printable(name.substr(tailStart));
+}

@@ -1,0 +1,12 @@
+// UTF-8, the program's own text, and the UTF-16 of the wide Windows calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::wstring widen(std::string_view text);
+std::string narrow(std::wstring_view text);
+
+}  // namespace platform
