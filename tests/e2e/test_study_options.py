@@ -281,6 +281,10 @@ class Decks(unittest.TestCase):
         self.assertTrue(result.stderr.decode().startswith(
             f"capital-quiz: {missing}: no deck of this name (see --deck list), nor a file to read: "), result.stderr)
         self.assertIn(b"missing value of option '--deck'", run("--deck=").stderr)
+        # A name that could work the terminal is shown escaped.
+        result = run("--deck", missing + "\x1b[2J")
+        self.assertEqual(result.returncode, 2)
+        self.assertTrue(result.stderr.startswith(f"capital-quiz: {missing}\\e[2J: ".encode()), result.stderr)
 
 
 if __name__ == "__main__":
