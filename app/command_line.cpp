@@ -1,6 +1,10 @@
-// The command line: --help, --version, the learner's options, and the refusal of anything else.
+// The command line: --help, --version, --deck list, the learner's options, and the refusal of
+// anything else.
 #include "app/command_line.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -8,20 +12,25 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/deck_file.h"
 #include "app/exit_status.h"
 #include "app/messages.h"
 #include "platform/failure_message.h"
+#include "quiz/quiz.h"
 
 namespace {
 
 constexpr std::string_view HELP =
-    "Usage: capital-quiz [--seed N] [--progress FILE]\n"
-    "       capital-quiz --help | --version\n"
-    "A study quiz on the capitals of twelve South American countries.\n"
+    "Usage: capital-quiz [--seed N] [--progress FILE] [--deck NAME|FILE] [--lenient]\n"
+    "                    [--rounds N]\n"
+    "       capital-quiz --progress FILE --stats [--deck NAME|FILE]\n"
+    "       capital-quiz --deck list | --help | --version\n"
+    "A study quiz on the capitals of twelve South American countries, or of the\n"
+    "countries of another deck.\n"
     "\n"
     "Each round asks a random choice of countries; type the capital and press Enter.\n"
     "Every right answer makes a country come up less often, every wrong one more often.\n"
-    "Rounds go on until you press Ctrl+C or close the terminal.\n"
+    "Rounds go on until you press Ctrl+C or close the terminal, or for --rounds N.\n"
     "\n"
     "With standard input redirected, each question takes the next answer field of the\n"
     "input (up to a comma or a line end), and the program ends when the input ends.\n"
@@ -31,17 +40,33 @@ constexpr std::string_view HELP =
     "                   the clock, so that the same answers replay the same rounds\n"
     "  --progress FILE  read the study weights from FILE when it exists, and save\n"
     "                   them to it after every answer\n"
+    "  --deck NAME|FILE ask the countries of a shipped deck (--deck list names\n"
+    "                   them: south-america, the default, europe, africa...) or\n"
+    "                   of a file with a line \"Country,Capital[,Alternative...]\"\n"
+    "                   per country; keep each deck's weights in a FILE of its own\n"
+    "  --lenient        take an answer in any letter case, with or without accents,\n"
+    "                   and a country's other capitals (Sucre for Bolivia)\n"
+    "  --rounds N       play N rounds (1 to 1000000), then show the session's\n"
+    "                   summary and exit\n"
+    "  --stats          show, with --progress FILE, each country's weight, its\n"
+    "                   chance to be asked and a bar of it, and exit\n"
     "  -h, --help       show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
-    "Exit status: 0 when redirected input has ended, 1 on a write or read error or\n"
-    "when the progress file cannot be used, 2 on a bad argument or a malformed\n"
-    "progress file.\n";
+    "Examples:\n"
+    "  capital-quiz --progress capitals.txt --lenient --rounds 3\n"
+    "  capital-quiz --progress capitals.txt --stats\n"
+    "  capital-quiz --deck europe --progress europe.txt\n"
+    "\n"
+    "Exit status: 0 when redirected input has ended or --rounds were played, 1 on a\n"
+    "write or read error or when the progress file cannot be used, 2 on a bad\n"
+    "argument, a malformed progress file or a deck that cannot be used.\n";
 
 constexpr std::string_view VERSION = "capital-quiz " CAPITAL_QUIZ_VERSION "\n";
 
-constexpr std::string_view SEED_OPTION = "--seed";
-constexpr std::string_view PROGRESS_OPTION = "--progress";
+constexpr std::string_view STATS_OPTION = "--stats";
+// The value of --deck that lists the shipped decks.
+constexpr std::string_view DECK_LIST = "list";
 
 // What was asked for goes to standard output; a failure to deliver it is not an answer.
 int printAnswer(std::string_view text) {
@@ -69,6 +94,17 @@ std::optional<uint32_t> parseSeed(std::string_view text) {
     return seed;
 }
 
+// A number of rounds: decimal digits only, from 1 to ROUNDS_MAX.
+std::optional<int32_t> parseRounds(std::string_view text) {
+    int32_t rounds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rounds);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || error != std::errc{} ||
+        end != text.data() + text.size() || rounds < 1 || rounds > ROUNDS_MAX) {
+        return std::nullopt;
+    }
+    return rounds;
+}
+
 // An option's value: after '=' in the same argument, or the next argument.
 struct OptionValue {
     bool given = false;
@@ -86,6 +122,60 @@ bool isOption(std::string_view argument, std::string_view option) {
            (argument.starts_with(option) && argument.size() > option.size() && argument[option.size()] == '=');
 }
 
+void readSeed(CommandLine& line, std::string_view option, const OptionValue& value) {
+    line.seed = parseSeed(value.text);
+    if (!value.given) {
+        line.exitStatus = usageError("missing value of option", option);
+    } else if (!line.seed) {
+        line.exitStatus = usageError("invalid seed", value.text, ": a whole number from 0 to 4294967295 is needed");
+    }
+}
+
+void readProgress(CommandLine& line, std::string_view option, const OptionValue& value) {
+    line.progressPath = value.text;
+    if (line.progressPath.empty()) line.exitStatus = usageError("missing file name of option", option);
+}
+
+void readDeck(CommandLine& line, std::string_view option, const OptionValue& value) {
+    line.deck = value.text;
+    if (line.deck.empty()) line.exitStatus = usageError("missing value of option", option);
+    if (line.deck == DECK_LIST) line.exitStatus = printAnswer(shippedDeckList());
+}
+
+void readRounds(CommandLine& line, std::string_view option, const OptionValue& value) {
+    const std::optional<int32_t> rounds = parseRounds(value.text);
+    if (!value.given) {
+        line.exitStatus = usageError("missing value of option", option);
+    } else if (!rounds) {
+        line.exitStatus = usageError("invalid number of rounds", value.text,
+                                     ": a whole number from 1 to " + std::to_string(ROUNDS_MAX) + " is needed");
+    } else {
+        line.rounds = *rounds;
+    }
+}
+
+// The options that take a value, each with what reads it into the command line.
+struct ValueOption {
+    std::string_view name;
+    void (*read)(CommandLine& line, std::string_view option, const OptionValue& value);
+};
+constexpr std::array<ValueOption, 4> VALUE_OPTIONS{{
+    {"--seed", readSeed},
+    {"--progress", readProgress},
+    {"--deck", readDeck},
+    {"--rounds", readRounds},
+}};
+
+// The options that stand alone, each with the setting it turns on.
+struct FlagOption {
+    std::string_view name;
+    bool CommandLine::*setting;
+};
+constexpr std::array<FlagOption, 2> FLAG_OPTIONS{{
+    {"--lenient", &CommandLine::lenient},
+    {STATS_OPTION, &CommandLine::stats},
+}};
+
 }  // namespace
 
 CommandLine readCommandLine(int argc, const char* const* argv) {
@@ -93,6 +183,9 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
     bool optionsEnded = false;
     for (int i = 1; i < argc && !line.exitStatus; ++i) {
         const std::string_view argument = argv[i];
+        const auto valueOption = std::ranges::find_if(
+            VALUE_OPTIONS, [&](const ValueOption& option) { return isOption(argument, option.name); });
+        const auto flagOption = std::ranges::find(FLAG_OPTIONS, argument, &FlagOption::name);
         if (optionsEnded || !argument.starts_with('-') || argument == "-") {
             line.exitStatus = usageError("unexpected argument", argument);
         } else if (argument == "--") {
@@ -101,21 +194,16 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
             line.exitStatus = printAnswer(HELP);
         } else if (argument == "--version") {
             line.exitStatus = printAnswer(VERSION);
-        } else if (isOption(argument, SEED_OPTION)) {
-            const OptionValue value = takeValue(argument, SEED_OPTION, i, argc, argv);
-            line.seed = parseSeed(value.text);
-            if (!value.given) {
-                line.exitStatus = usageError("missing value of option", SEED_OPTION);
-            } else if (!line.seed) {
-                line.exitStatus =
-                    usageError("invalid seed", value.text, ": a whole number from 0 to 4294967295 is needed");
-            }
-        } else if (isOption(argument, PROGRESS_OPTION)) {
-            line.progressPath = takeValue(argument, PROGRESS_OPTION, i, argc, argv).text;
-            if (line.progressPath.empty()) line.exitStatus = usageError("missing file name of option", PROGRESS_OPTION);
+        } else if (valueOption != VALUE_OPTIONS.end()) {
+            valueOption->read(line, valueOption->name, takeValue(argument, valueOption->name, i, argc, argv));
+        } else if (flagOption != FLAG_OPTIONS.end()) {
+            line.*(flagOption->setting) = true;
         } else {
             line.exitStatus = usageError("unrecognized option", argument);
         }
+    }
+    if (!line.exitStatus && line.stats && line.progressPath.empty()) {
+        line.exitStatus = usageError("option", STATS_OPTION, " needs --progress FILE");
     }
     return line;
 }

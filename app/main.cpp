@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/deck_file.h"
 #include "app/progress_file.h"
 #include "platform/arguments.h"
 #include "platform/platform.h"
 #include "quiz/quiz.h"
+#include "quiz/stats.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments = platform::programArguments(argc, argv);
@@ -31,6 +33,19 @@ int main(int argc, char** argv) {
     platform::Platform& native = platform::nativePlatform();
     QuizSetup setup;
     if (line.seed) setup.seed = *line.seed;
+    setup.lenient = line.lenient;
+    setup.rounds = line.rounds;
+    if (!line.deck.empty()) {
+        if (const std::optional<int> status = takeDeck(line.deck, setup.deck)) native.exitProcess(*status);
+    }
+    if (line.stats) {
+        QuizTable weights{};
+        if (const std::optional<int> status = readProgressFile(line.progressPath, setup.deck, weights)) {
+            native.exitProcess(*status);
+        }
+        platform::setPlatform(&native);
+        showStudyStats(setup.deck, weights);
+    }
     if (!line.progressPath.empty()) {
         if (const std::optional<int> status = takeProgressFile(line.progressPath, setup)) native.exitProcess(*status);
     }

@@ -44,3 +44,5 @@ bool onConsole() {
     }
     return !out.noConsole && showsConsole(out.geometry);
 }
+
+void finishProgram() { os().exitProcess(0); }

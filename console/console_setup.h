@@ -14,3 +14,8 @@ bool onConsole();
 // Reads the screen's geometry from the console again (the screen writer does so after every
 // write).
 void readScreenGeometry();
+
+// Ends the program as having done what it was asked (status 0): the console restored as at every
+// ending, all output delivered, the cursor at the start of a fresh line below the text. It does
+// not return.
+void finishProgram();

@@ -56,6 +56,8 @@ bool inputRedirected() {
     return !platform::currentPlatform().getConsoleMode(consoleHandle(1), mode);
 }
 
+platform::CodePage answerCodePage() { return platform::currentPlatform().inputCodePage(); }
+
 int beginInput(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd) {
     InputContext& input = consoleState().input;
     input.line.clear();

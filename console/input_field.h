@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/text.h"
+#include "platform/platform.h"
 
 constexpr uint32_t INPUT_FIELD_MAX = 4096;
 
@@ -14,6 +15,9 @@ int inputString(Text& target);
 bool answerGiven();
 
 bool inputRedirected();
+// The code page of the answers inputString takes: at a console, that of its keys' characters;
+// from redirected input, UTF-8 (or code page 437 where the bytes are not UTF-8).
+platform::CodePage answerCodePage();
 // Reads one text field into buffer (room for limit bytes and a terminating zero).
 uint32_t readInputField(uint8_t* buffer, uint32_t limit);
 int nextInputByte();

@@ -44,6 +44,8 @@ int clearScreen(int32_t) {
     return 0;
 }
 
+bool blockGlyphsShown() { return os().showsBlockGlyphs(); }
+
 int printText(int, const Text& text, int32_t flags) {
     consoleWrite(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), 0);
     if (flags & PRINT_NEWLINE) consoleWrite(reinterpret_cast<const uint8_t*>(LINE_END.data()), LINE_END.size(), 0);

@@ -20,3 +20,6 @@ int printLiteral(int fileNumber, const char* literal, int32_t flags);
 // Plain bytes to standard output with no console; the screen writer on a console.
 int consoleWrite(const uint8_t* bytes, uint32_t count, uint32_t flags);
 int clearScreen(int32_t mode);
+// Whether printed code page 437 block glyphs (0xDB, 0xB0) show as blocks: not on a terminal
+// without UTF-8, a Windows console in another kind of code page, or a file.
+bool blockGlyphsShown();

@@ -126,6 +126,10 @@ constexpr uint32_t Shutdown = 6;
 // the process. Runs on a thread of its own.
 using ControlHandler = bool (*)(uint32_t type);
 
+// The character sets that typed text arrives in (the upper half of each code page holds the
+// accented letters of Western European languages in its own places). Any other is Other.
+enum class CodePage { Cp437, Cp850, Cp1252, Utf8, Other };
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -160,6 +164,14 @@ public:
     virtual bool setControlHandler(ControlHandler handler, bool add) = 0;
     // The unshifted character a virtual key gives on its own, 0 for keys without one.
     virtual uint16_t virtualKeyChar(uint16_t virtualKey) = 0;
+
+    // Character sets. The code page of the bytes a typed answer arrives in: at a console the one
+    // its keys' characters come in; redirected input is taken as UTF-8, the usual text file
+    // today (the reader of the bytes falls back to code page 437 where they are not UTF-8).
+    virtual CodePage inputCodePage() = 0;
+    // Whether the screen shows code page 437's block glyphs (full block 0xDB, light shade 0xB0) as
+    // such; false when standard output is not a console.
+    virtual bool showsBlockGlyphs() = 0;
 
     // Sound and time.
     virtual void beep(uint32_t frequencyHz, uint32_t durationMs) = 0;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "quiz/text_lines.h"
+
 namespace {
 
 constexpr std::string_view HEADER = "# capital-quiz: a country and its study weight (-2 to 10) per line\n";
@@ -27,26 +29,30 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
     return fields;
 }
 
-int32_t bankRowOf(std::string_view country) {
-    for (int32_t row = 1; row <= bankCountryCount(); ++row) {
-        if (country == bankCountry(row)) return row;
-    }
-    return 0;
+// The deck's row of the country, 0 when it has none.
+int32_t deckRowOf(std::string_view country, const Deck& deck) {
+    const auto found = std::ranges::find(deck, country, &DeckCountry::name);
+    return found == deck.end() ? 0 : static_cast<int32_t>(found - deck.begin()) + 1;
 }
 
-// The fault of one line, empty when it is good; a good line sets its country's weight.
-std::string readLine(std::string_view line, QuizTable& weights, QuizTable& seen) {
+// The fault of one line, empty when it is good; a good line sets its country's weight. The weight
+// is the last word; the country is the words before it, as they stand (a name may hold blanks).
+std::string readLine(std::string_view line, const Deck& deck, QuizTable& weights, QuizTable& seen) {
     if (!isPlainText(line)) return "not plain text";
     const std::vector<std::string_view> fields = fieldsOf(line);
     if (fields.empty() || fields[0].starts_with('#')) return {};
-    if (fields.size() != 2) return "not a country and its weight";
-    const int32_t row = bankRowOf(fields[0]);
-    if (row == 0) return "unknown country '" + std::string(fields[0]) + "'";
-    if (seen[row] != 0) return std::string(fields[0]) + " given twice";
+    if (fields.size() < 2) return "not a country and its weight";
+    const std::string_view text = fields.back();
+    const std::string_view lastWord = fields[fields.size() - 2];
+    const auto first = static_cast<size_t>(fields.front().data() - line.data());
+    const auto end = static_cast<size_t>(lastWord.data() - line.data()) + lastWord.size();
+    const std::string_view country = line.substr(first, end - first);
+    const int32_t row = deckRowOf(country, deck);
+    if (row == 0) return "unknown country '" + std::string(country) + "'";
+    if (seen[row] != 0) return std::string(country) + " given twice";
     int32_t weight = 0;
-    const std::string_view text = fields[1];
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), weight);
-    if (error != std::errc{} || end != text.data() + text.size() || weight < WEIGHT_MIN || weight > WEIGHT_MAX) {
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), weight);
+    if (error != std::errc{} || stop != text.data() + text.size() || weight < WEIGHT_MIN || weight > WEIGHT_MAX) {
         return "weight '" + std::string(text) + "' is not a whole number from -2 to 10";
     }
     weights[row] = weight;
@@ -56,33 +62,25 @@ std::string readLine(std::string_view line, QuizTable& weights, QuizTable& seen)
 
 }  // namespace
 
-ProgressReading parseProgressText(std::string_view text) {
+ProgressReading parseProgressText(std::string_view text, const Deck& deck) {
     ProgressReading reading;
     if (text.size() > PROGRESS_TEXT_MAX) {
         reading.fault = "larger than " + std::to_string(PROGRESS_TEXT_MAX) + " bytes";
         return reading;
     }
-    for (int32_t row = 1; row <= bankCountryCount(); ++row) reading.weights[row] = WEIGHT_START;
+    for (size_t row = 1; row <= deck.size(); ++row) reading.weights[row] = WEIGHT_START;
     QuizTable seen{};
-    int lineNumber = 0;
-    for (size_t start = 0; start < text.size(); ++lineNumber) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        std::string_view line = text.substr(start, end - start);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        start = end + 1;
-        reading.fault = readLine(line, reading.weights, seen);
-        if (!reading.fault.empty()) {
-            reading.faultLine = lineNumber + 1;
-            return reading;
-        }
-    }
+    const LineFault fault =
+        readLines(text, [&](std::string_view line) { return readLine(line, deck, reading.weights, seen); });
+    reading.faultLine = fault.line;
+    reading.fault = fault.fault;
     return reading;
 }
 
-std::string formatProgressText(const QuizTable& weights) {
+std::string formatProgressText(const QuizTable& weights, const Deck& deck) {
     std::string text(HEADER);
-    for (int32_t row = 1; row <= bankCountryCount(); ++row) {
-        text += bankCountry(row);
+    for (size_t row = 1; row <= deck.size(); ++row) {
+        text += deck[row - 1].name;
         text += ' ';
         text += std::to_string(weights[row]);
         text += '\n';

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "console/console_setup.h"
 #include "console/input_field.h"
 #include "console/print.h"
+#include "quiz/answer_check.h"
 #include "random/random.h"
 
 namespace {
@@ -28,7 +30,29 @@ void playRound() {
         if (quiz.RoundOrder[k] != 0) askQuestion(quiz.RoundOrder[k]);
     }
     showRoundSummary();
-    waitForReplayKey();
+}
+
+// What the round adds to the session's summary. Counted only in a session with an end, which
+// bounds the counts.
+void tallyRound() {
+    QuizState& quiz = state;
+    ++quiz.roundsPlayed;
+    quiz.sessionScore += quiz.score;
+    quiz.sessionAsked += quiz.askedCount;
+    for (int32_t j = 1; j <= quiz.missedCount; ++j) ++quiz.TimesMissed[quiz.MissedList[j]];
+}
+
+void endSession() {
+    showSessionSummary();
+    finishProgram();
+}
+
+// Byte for byte; under --lenient also once folded, and against the country's other capitals.
+AnswerCheck judgeAnswer(const QuizState& quiz, int32_t row) {
+    const Text& capital = bankCell(row, CAPITAL_COLUMN);
+    if (compareText(quiz.answerText, capital) == 0) return {true};
+    if (!quiz.lenient) return {};
+    return checkLenient(quiz.answerText, capital, quiz.Alternatives[row], answerCodePage());
 }
 
 }  // namespace
@@ -39,14 +63,25 @@ void resetQuizState() { state = QuizState{}; }
 
 void runQuiz(const QuizSetup& setup) {
     resetQuizState();
-    fillQuestionBank();
+    fillQuestionBank(setup.deck);
     if (setup.studyWeights) {
         for (int32_t i = 1; i <= state.countryCount; ++i) state.StudyWeight[i] = (*setup.studyWeights)[i];
     }
     state.weightsChanged = setup.weightsChanged;
+    state.lenient = setup.lenient;
+    state.roundsToPlay = setup.rounds;
     seedRandom(setup.seed ? *setup.seed : timerSeconds(), 0);
-    for (;;) playRound();
+    for (;;) {
+        playRound();
+        if (state.roundsToPlay > 0) {
+            tallyRound();
+            if (state.roundsPlayed == state.roundsToPlay) endSession();
+        }
+        waitForReplayKey();
+    }
 }
+
+double chanceOfWeight(int32_t weight) { return std::pow(SELECTION_BASE, static_cast<double>(weight - 1)); }
 
 void startRound() {
     QuizState& quiz = state;
@@ -66,7 +101,7 @@ void selectRound() {
     QuizState& quiz = state;
     const int32_t countries = quiz.countryCount;
     for (int32_t i = 1; i <= countries; ++i) {
-        const double takeChance = std::pow(SELECTION_BASE, static_cast<double>(quiz.StudyWeight[i] - 1));
+        const double takeChance = chanceOfWeight(quiz.StudyWeight[i]);
         const double chanceDraw = nextRandom(1.0f);
         if (!(chanceDraw < takeChance)) continue;
         int32_t slot = 0;
@@ -94,8 +129,10 @@ void askQuestion(int32_t row) {
     inputString(quiz.answerText);
     const bool counts = answerCounts();
 
-    if (compareText(quiz.answerText, bankCell(row, CAPITAL_COLUMN)) == 0) {
+    const AnswerCheck check = judgeAnswer(quiz, row);
+    if (check.right) {
         printText(SCREEN, "Correct!", PRINT_NEWLINE);
+        if (check.spelling != nullptr) printText(SCREEN, "(" + *check.spelling + ")", PRINT_NEWLINE);
         ++quiz.score;
         if (counts) quiz.StudyWeight[row] = std::min(quiz.StudyWeight[row] + 1, WEIGHT_MAX);
     } else {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console_state.h"
@@ -101,6 +103,35 @@ TEST_F(QuizTest, QuestionsAndSummaryPrintTheirExactBytes) {
     EXPECT_EQ(quiz.MissedList[2], 1);
     EXPECT_EQ(quiz.StudyWeight[4], 2);
     EXPECT_EQ(quiz.StudyWeight[7], 0);
+}
+
+// Under --lenient the learner also sees what a folded answer was taken for, and the weights move
+// by the verdict; without it the same answers are wrong.
+TEST_F(QuizTest, LenientAnswersAreRightAndShowTheExactSpelling) {
+    const auto verdicts = [&](bool lenient) {
+        openRedirected();
+        resetQuizState();
+        fillQuestionBank();
+        QuizState& quiz = quizState();
+        quiz.lenient = lenient;
+        console.stdinBytes = "Asunci\xC3\xB3n\nSUCRE\nla paz\nLima\nPotosi\n";
+        std::string lines;
+        for (const int32_t row : {11, 7, 7, 1, 7}) {
+            console.output.clear();
+            askQuestion(row);
+            lines += console.output.substr(console.output.find("\r\n", console.output.find("Name the")) + 2);
+        }
+        return std::make_pair(lines, quiz.StudyWeight[7]);
+    };
+    EXPECT_EQ(verdicts(true), std::make_pair(std::string("Correct!\r\n(Asuncion)\r\nCorrect!\r\n(Sucre)\r\n"
+                                                         "Correct!\r\n(La Paz)\r\nCorrect!\r\n"
+                                                         "Incorrect\r\nCorrect answer is La Paz\r\n"),
+                                             2));
+    EXPECT_EQ(verdicts(false), std::make_pair(std::string("Incorrect\r\nCorrect answer is Asuncion\r\n"
+                                                          "Incorrect\r\nCorrect answer is La Paz\r\n"
+                                                          "Incorrect\r\nCorrect answer is La Paz\r\nCorrect!\r\n"
+                                                          "Incorrect\r\nCorrect answer is La Paz\r\n"),
+                                              -2));
 }
 
 TEST_F(QuizTest, WeightsStayWithinTheirLimits) {

@@ -354,6 +354,15 @@ bool PosixPlatform::setControlHandler(ControlHandler handler, bool add) {
 
 uint16_t PosixPlatform::virtualKeyChar(uint16_t virtualKey) { return unshiftedCharacter(virtualKey); }
 
+// --- character sets ---
+
+// The terminal decoder hands over typed characters as code page 437 bytes, whatever the
+// terminal sends.
+CodePage PosixPlatform::inputCodePage() { return inputIsTerminal_ ? CodePage::Cp437 : CodePage::Utf8; }
+
+// The grid's cells reach the terminal as their glyphs only in a UTF-8 locale.
+bool PosixPlatform::showsBlockGlyphs() { return outputIsTerminal_ && screen_->utf8; }
+
 // --- sound and time ---
 
 // The terminal's bell is the tone; the wait keeps its length. With output that is not a terminal

@@ -38,6 +38,8 @@ public:
     void waitForInput(int timeoutMs) override;
     bool setControlHandler(ControlHandler handler, bool add) override;
     uint16_t virtualKeyChar(uint16_t virtualKey) override;
+    CodePage inputCodePage() override;
+    bool showsBlockGlyphs() override;
     void beep(uint32_t frequencyHz, uint32_t durationMs) override;
     bool counterFrequency(int64_t& countsPerSecond) override;
     int64_t counterValue() override;

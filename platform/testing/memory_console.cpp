@@ -203,6 +203,10 @@ bool MemoryConsole::setControlHandler(ControlHandler handler, bool add) {
 
 uint16_t MemoryConsole::virtualKeyChar(uint16_t virtualKey) { return unshiftedCharacter(virtualKey); }
 
+CodePage MemoryConsole::inputCodePage() { return inputIsConsole ? typedCodePage : CodePage::Utf8; }
+
+bool MemoryConsole::showsBlockGlyphs() { return outputIsConsole && blockGlyphs; }
+
 void MemoryConsole::beep(uint32_t frequencyHz, uint32_t durationMs) { beeps.emplace_back(frequencyHz, durationMs); }
 
 bool MemoryConsole::counterFrequency(int64_t& countsPerSecond) {

@@ -30,6 +30,8 @@ public:
     std::string stdinBytes;                // redirected standard input
     std::deque<InputRecord> pendingInput;  // console input queue
     bool failInputReads = false;
+    CodePage typedCodePage = CodePage::Cp437;  // the console's keys' characters
+    bool blockGlyphs = true;                   // the console shows code page 437's blocks
     // Called when waitForInput finds nothing pending; with none set, such a wait throws, so a
     // test never hangs on input it did not script. After IDLE_LIMIT calls the wait throws too:
     // a behaviour that no longer ends (a key it ignores, typed again at every wait) fails its
@@ -77,6 +79,8 @@ public:
     void waitForInput(int timeoutMs) override;
     bool setControlHandler(ControlHandler handler, bool add) override;
     uint16_t virtualKeyChar(uint16_t virtualKey) override;
+    CodePage inputCodePage() override;
+    bool showsBlockGlyphs() override;
     void beep(uint32_t frequencyHz, uint32_t durationMs) override;
     bool counterFrequency(int64_t& countsPerSecond) override;
     int64_t counterValue() override;

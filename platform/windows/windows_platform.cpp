@@ -41,6 +41,25 @@ constexpr std::array<RecordKind, 5> RECORD_KINDS{{
     {WINDOW_BUFFER_SIZE_EVENT, InputKind::BufferSize},
 }};
 
+struct KnownCodePage {
+    UINT number;
+    CodePage page;
+};
+// The console input code pages whose accented letters are known; 858 is 850 with the euro sign.
+constexpr std::array<KnownCodePage, 5> KNOWN_CODE_PAGES{{
+    {437, CodePage::Cp437},
+    {850, CodePage::Cp850},
+    {858, CodePage::Cp850},
+    {1252, CodePage::Cp1252},
+    {CP_UTF8, CodePage::Utf8},
+}};
+
+// Whether the byte stands for the glyph in the code page, as the system converts it.
+bool showsGlyph(UINT codePage, char byte, wchar_t glyph) {
+    wchar_t shown = 0;
+    return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &byte, 1, &shown, 1) == 1 && shown == glyph;
+}
+
 COORD toNative(Coord at) { return {at.x, at.y}; }
 SMALL_RECT toNative(Rect rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 Coord fromNative(COORD at) { return {at.X, at.Y}; }
@@ -193,6 +212,24 @@ bool WindowsPlatform::setControlHandler(ControlHandler handler, bool add) {
 
 uint16_t WindowsPlatform::virtualKeyChar(uint16_t virtualKey) {
     return static_cast<uint16_t>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_CHAR) & 0xFFFF);
+}
+
+// --- character sets ---
+
+// The A calls read the keys' characters in the console's input code page.
+CodePage WindowsPlatform::inputCodePage() {
+    if (!inputIsConsole_) return CodePage::Utf8;
+    const auto known = std::ranges::find(KNOWN_CODE_PAGES, GetConsoleCP(), &KnownCodePage::number);
+    return known != KNOWN_CODE_PAGES.end() ? known->page : CodePage::Other;
+}
+
+// The cells are shown in the console's output code page: the OEM pages of Western Europe keep
+// code page 437's blocks in their places, others (1252, UTF-8) do not.
+bool WindowsPlatform::showsBlockGlyphs() {
+    DWORD mode = 0;
+    if (GetConsoleMode(output_, &mode) == 0) return false;
+    const UINT page = GetConsoleOutputCP();
+    return showsGlyph(page, '\xDB', L'\u2588') && showsGlyph(page, '\xB0', L'\u2591');
 }
 
 // --- sound and time ---
