@@ -38,6 +38,13 @@ constexpr std::string_view HELP =
     "progress file.\n";
 
 constexpr std::string_view VERSION = "capital-quiz " CAPITAL_QUIZ_VERSION "\n";
+// What follows the version, as GNU programs have it: the copyright (that of LICENSE), the licence
+// and the warranty.
+constexpr std::string_view LICENCE =
+    "Copyright (C) 2026 the capital-quiz developers\n"
+    "License MIT: <https://opensource.org/license/mit>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view SEED_OPTION = "--seed";
 constexpr std::string_view PROGRESS_OPTION = "--progress";
@@ -98,7 +105,7 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
         } else if (argument == "--help" || argument == "-h") {
             line.exitStatus = printAnswer(HELP);
         } else if (argument == "--version") {
-            line.exitStatus = printAnswer(VERSION);
+            line.exitStatus = printAnswer(std::string(VERSION).append(LICENCE));
         } else if (isOption(argument, SEED_OPTION)) {
             const OptionValue value = takeValue(argument, SEED_OPTION, i, argc, argv);
             line.seed = parseSeed(value.text);

@@ -2,6 +2,7 @@
 dpkg), and the .zip of the Windows build."""
 import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -10,9 +11,11 @@ import unittest
 import zipfile
 
 PROGRAM = None  # the built program; its folder is the build folder
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 MANUAL = "usr/share/man/man6/capital-quiz.6.gz"
-DEBIAN_FILES = {"usr/bin/capital-quiz", MANUAL, "usr/share/doc/capital-quiz/copyright",
-                "usr/share/doc/capital-quiz/changelog.gz"}
+COPYRIGHT = "usr/share/doc/capital-quiz/copyright"
+CHANGELOG = "usr/share/doc/capital-quiz/changelog.gz"
+DEBIAN_FILES = {"usr/bin/capital-quiz", MANUAL, COPYRIGHT, CHANGELOG}
 
 
 def windows_build():
@@ -75,6 +78,20 @@ class DebianPackage(unittest.TestCase):
         self.assertRegex(self.field("Depends"), r"\blibc6 \(>= [\d.]+\)")
         self.assertIn("\n capital-quiz asks, round after round", self.field("Description"))
 
+    def test_the_copyright_file_gives_the_licence_in_debians_format(self):
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(["dpkg-deb", "-x", self.package, folder], check=True, timeout=60)
+            with open(os.path.join(folder, COPYRIGHT)) as installed:
+                copyright_file = installed.read()
+        self.assertTrue(copyright_file.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"), copyright_file)
+        self.assertRegex(copyright_file, r"\nFiles: \*\nCopyright: 2026 the capital-quiz developers\nLicense: Expat\n")
+        # The licence's text, as a continued field: each line indented, a blank line written " .".
+        text = copyright_file.split("\nLicense: Expat\n", 1)[1]
+        with open(os.path.join(SOURCE, "LICENSE")) as licence:
+            expected = licence.read().split("\n\n", 2)[2]
+        self.assertEqual(re.sub(r"^ \.?", "", text, flags=re.M), expected)
+
     @unittest.skipUnless(shutil.which("lintian"), "needs lintian")
     def test_lintian_finds_nothing(self):
         result = subprocess.run(["lintian", "--fail-on", "error,warning", self.package], capture_output=True,
@@ -94,7 +111,7 @@ class DebianPackage(unittest.TestCase):
             subprocess.run([*dpkg, "--force-depends", "-i", self.package], check=True, capture_output=True, timeout=120)
             version = subprocess.run([os.path.join(root, "usr", "bin", "capital-quiz"), "--version"],
                                      capture_output=True, timeout=30)
-            self.assertEqual(version.stdout, f"capital-quiz {self.field('Version')}\n".encode())
+            self.assertTrue(version.stdout.startswith(f"capital-quiz {self.field('Version')}\n".encode()))
             manual = subprocess.run(["groff", "-man", "-ww", "-z"], input=gzip.open(os.path.join(root, MANUAL)).read(),
                                     capture_output=True, timeout=30)
             self.assertEqual((manual.returncode, manual.stderr), (0, b""))
@@ -108,11 +125,12 @@ class WindowsZip(unittest.TestCase):
         if not windows_build():
             self.skipTest("the Windows build")
 
-    def test_the_zip_holds_the_program_and_the_readme(self):
+    def test_the_zip_holds_the_program_the_readme_and_the_licence(self):
         with tempfile.TemporaryDirectory() as folder:
             with zipfile.ZipFile(make_package("ZIP", folder)) as archive:
                 names = set(archive.namelist())
-        self.assertEqual({name for name in names if not name.endswith("/")}, {"bin/capital-quiz.exe", "README.md"})
+        self.assertEqual({name for name in names if not name.endswith("/")},
+                         {"bin/capital-quiz.exe", "README.md", "LICENSE"})
 
 
 if __name__ == "__main__":
