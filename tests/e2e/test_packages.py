@@ -16,6 +16,7 @@ MANUAL = "usr/share/man/man6/capital-quiz.6.gz"
 COPYRIGHT = "usr/share/doc/capital-quiz/copyright"
 CHANGELOG = "usr/share/doc/capital-quiz/changelog.gz"
 DEBIAN_FILES = {"usr/bin/capital-quiz", MANUAL, COPYRIGHT, CHANGELOG}
+PLACEHOLDER_MAINTAINER = "capital-quiz developers <maintainers@users.noreply.c-seed-7d7f6fba.example>"
 
 
 def windows_build():
@@ -26,14 +27,23 @@ def build_folder():
     return os.path.dirname(PROGRAM)
 
 
-def make_package(generator, folder):
+def make_package(generator, folder, build=None):
     """The package cpack makes of the build, in `folder`; its path."""
-    subprocess.run(["cpack", "-G", generator, "--config", os.path.join(build_folder(), "CPackConfig.cmake"),
-                    "-B", folder], check=True, capture_output=True, timeout=300)
+    subprocess.run(["cpack", "-G", generator, "--config", os.path.join(build or build_folder(), "CPackConfig.cmake"),
+                    "-B", folder], check=True, capture_output=True, timeout=600)
     made = [name for name in os.listdir(folder) if name.endswith("." + generator.lower())]
     if len(made) != 1:
         raise AssertionError(f"cpack made {made}")
     return os.path.join(folder, made[0])
+
+
+def field(package, name):
+    return subprocess.run(["dpkg-deb", "-f", package, name], capture_output=True, text=True, check=True).stdout.strip()
+
+
+def package_files(package):
+    listing = subprocess.run(["dpkg-deb", "--contents", package], capture_output=True, text=True, check=True).stdout
+    return {line.split()[-1].removeprefix("./") for line in listing.splitlines() if not line.startswith("d")}
 
 
 class Install(unittest.TestCase):
@@ -66,17 +76,15 @@ class DebianPackage(unittest.TestCase):
         cls.folder.cleanup()
 
     def field(self, name):
-        return subprocess.run(["dpkg-deb", "-f", self.package, name], capture_output=True, text=True,
-                              check=True).stdout.strip()
+        return field(self.package, name)
 
     def test_files_in_their_usual_places_and_a_computed_description(self):
-        listing = subprocess.run(["dpkg-deb", "--contents", self.package], capture_output=True, text=True,
-                                 check=True).stdout
-        files = {line.split()[-1].removeprefix("./") for line in listing.splitlines() if not line.startswith("d")}
-        self.assertEqual(files, DEBIAN_FILES)
+        self.assertEqual(package_files(self.package), DEBIAN_FILES)
         self.assertEqual(self.field("Package"), "capital-quiz")
         self.assertRegex(self.field("Depends"), r"\blibc6 \(>= [\d.]+\)")
         self.assertIn("\n capital-quiz asks, round after round", self.field("Description"))
+        self.assertEqual(self.field("Maintainer"), PLACEHOLDER_MAINTAINER)
+        self.assertEqual(self.field("Homepage"), "")
 
     def test_the_copyright_file_gives_the_licence_in_debians_format(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -118,6 +126,56 @@ class DebianPackage(unittest.TestCase):
             subprocess.run([*dpkg, "--purge", "capital-quiz"], check=True, capture_output=True, timeout=120)
             left = [os.path.join(top, name) for top, _, names in os.walk(os.path.join(root, "usr")) for name in names]
             self.assertEqual(left, [])
+
+
+@unittest.skipUnless(shutil.which("dpkg-deb"), "needs dpkg")
+class PackagersBuild(unittest.TestCase):
+    """A build of the program alone, as a packager makes it: installed into folders of the packager's
+    choice, and packed with the packager's name and home page."""
+    MAINTAINER = "A Packager <packager@example.org>"
+    HOMEPAGE = "https://example.org/capital-quiz"
+
+    @classmethod
+    def setUpClass(cls):
+        if windows_build():
+            raise unittest.SkipTest("a POSIX build")
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.build = os.path.join(cls.folder.name, "build")
+        # The tests are configured too, when GoogleTest is there: cpack must leave them unbuilt.
+        subprocess.run(["cmake", "-S", SOURCE, "-B", cls.build, "-DCMAKE_BUILD_TYPE=Release",
+                        "-DCMAKE_INSTALL_BINDIR=games", f"-DCAPITAL_QUIZ_MAINTAINER={cls.MAINTAINER}",
+                        f"-DCAPITAL_QUIZ_HOMEPAGE={cls.HOMEPAGE}"], check=True, capture_output=True, timeout=300)
+        cls.package = make_package("DEB", cls.folder.name, cls.build)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_cpack_builds_the_program_alone(self):
+        programs = set()
+        for top, folders, names in os.walk(self.build):
+            folders[:] = [name for name in folders if name not in ("CMakeFiles", "_CPack_Packages")]
+            programs |= {name for name in names if os.access(os.path.join(top, name), os.X_OK)}
+        self.assertEqual(programs, {"capital-quiz"})
+
+    def test_the_package_names_the_packager_and_uses_the_folders(self):
+        self.assertEqual(package_files(self.package),
+                         DEBIAN_FILES - {"usr/bin/capital-quiz"} | {"usr/games/capital-quiz"})
+        self.assertEqual(field(self.package, "Maintainer"), self.MAINTAINER)
+        self.assertEqual(field(self.package, "Homepage"), self.HOMEPAGE)
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(["dpkg-deb", "-x", self.package, folder], check=True, timeout=60)
+            with gzip.open(os.path.join(folder, CHANGELOG), "rt") as changelog:
+                self.assertIn(f"\n -- {self.MAINTAINER}  ", changelog.read())
+
+    def test_cmake_install_lists_every_file_it_puts_in_the_manifest(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            subprocess.run(["cmake", "--install", self.build, "--prefix", prefix], check=True, capture_output=True,
+                           timeout=120)
+            installed = {os.path.join(top, name) for top, _, names in os.walk(prefix) for name in names}
+            self.assertIn(os.path.join(prefix, "games", "capital-quiz"), installed)
+            with open(os.path.join(self.build, "install_manifest.txt")) as manifest:
+                self.assertEqual(set(manifest.read().splitlines()), installed)
 
 
 class WindowsZip(unittest.TestCase):
