@@ -1,5 +1,5 @@
-"""Installing and packaging: `cmake --install`, the Debian package of cpack (its contents, lintian,
-dpkg), and the .zip of the Windows build."""
+"""Installing and packaging: `cmake --install`, the Debian package of cpack (its contents, licence,
+hardening, lintian, dpkg), a packager's own build of it, and the .zip of the Windows build."""
 import gzip
 import os
 import re
@@ -100,10 +100,24 @@ class DebianPackage(unittest.TestCase):
             expected = licence.read().split("\n\n", 2)[2]
         self.assertEqual(re.sub(r"^ \.?", "", text, flags=re.M), expected)
 
+    def test_the_program_is_hardened(self):
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(["dpkg-deb", "-x", self.package, folder], check=True, timeout=60)
+            program = os.path.join(folder, "usr", "bin", "capital-quiz")
+            readelf = {option: subprocess.run(["readelf", "--wide", option, program], capture_output=True, text=True,
+                                              check=True).stdout
+                       for option in ("--file-header", "--program-headers", "--dynamic", "--dyn-syms")}
+        self.assertRegex(readelf["--file-header"], r"Type:\s+DYN ")  # position-independent
+        self.assertIn("GNU_RELRO", readelf["--program-headers"])
+        self.assertRegex(readelf["--dynamic"], r"\(FLAGS\)\s+BIND_NOW")
+        self.assertIn("__stack_chk_fail", readelf["--dyn-syms"])
+        self.assertRegex(readelf["--dyn-syms"], r"__\w+_chk\b(?<!__stack_chk)")  # a checked C library function
+
     @unittest.skipUnless(shutil.which("lintian"), "needs lintian")
-    def test_lintian_finds_nothing(self):
-        result = subprocess.run(["lintian", "--fail-on", "error,warning", self.package], capture_output=True,
-                                text=True, timeout=300)
+    def test_lintian_finds_nothing_at_any_level(self):
+        levels = "error,warning,info,pedantic,experimental"
+        result = subprocess.run(["lintian", "--display-info", "--pedantic", "--display-experimental", "--fail-on",
+                                 levels, self.package], capture_output=True, text=True, timeout=300)
         self.assertEqual((result.returncode, result.stdout), (0, ""))
 
     def test_dpkg_installs_and_purges_it(self):
