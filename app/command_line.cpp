@@ -63,6 +63,13 @@ constexpr std::string_view HELP =
     "argument, a malformed progress file or a deck that cannot be used.\n";
 
 constexpr std::string_view VERSION = "capital-quiz " CAPITAL_QUIZ_VERSION "\n";
+// What follows the version, as GNU programs have it: the copyright (that of LICENSE), the licence
+// and the warranty.
+constexpr std::string_view LICENCE =
+    "Copyright (C) 2026 the capital-quiz developers\n"
+    "License MIT: <https://opensource.org/license/mit>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view STATS_OPTION = "--stats";
 // The value of --deck that lists the shipped decks.
@@ -193,7 +200,7 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
         } else if (argument == "--help" || argument == "-h") {
             line.exitStatus = printAnswer(HELP);
         } else if (argument == "--version") {
-            line.exitStatus = printAnswer(VERSION);
+            line.exitStatus = printAnswer(std::string(VERSION).append(LICENCE));
         } else if (valueOption != VALUE_OPTIONS.end()) {
             valueOption->read(line, valueOption->name, takeValue(argument, valueOption->name, i, argc, argv));
         } else if (flagOption != FLAG_OPTIONS.end()) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs with apt-get what the test command needs and this machine lacks; does nothing when all
-# is there. Needs Debian or Ubuntu and root (apt-get). On a bare Debian 12 it fetches roughly 1 GB
-# (clang, MinGW-w64 and Wine are the bulk) and takes several minutes.
+# Installs with apt-get what the test command needs and this machine lacks; when all is there it
+# does nothing, apt-get included. Installing needs Debian or Ubuntu and root; as another user, or
+# with CAPITAL_QUIZ_NO_INSTALL=1, it names the missing packages and the command that installs them,
+# and fails. On a bare Debian 12 it fetches roughly 1 GB (clang, MinGW-w64 and Wine are the bulk)
+# and takes several minutes.
 set -euo pipefail
 
 need=()
@@ -34,8 +36,15 @@ want clang-tidy has run-clang-tidy
 want cppcheck has cppcheck
 want clang-format has clang-format
 
-if [ ${#need[@]} -gt 0 ]; then
-  echo "install-tools: installing ${need[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+if [ ${#need[@]} -eq 0 ]; then
+  exit 0
 fi
+if [ "${CAPITAL_QUIZ_NO_INSTALL:-0}" != 0 ] || [ "$EUID" -ne 0 ]; then
+  if [ "$EUID" -ne 0 ]; then why="not root"; else why="CAPITAL_QUIZ_NO_INSTALL is set"; fi
+  echo "install-tools: missing, not installed ($why): ${need[*]}" >&2
+  echo "install-tools: install them as root with: apt-get install ${need[*]}" >&2
+  exit 1
+fi
+echo "install-tools: installing ${need[*]}"
+apt-get update -qq
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"

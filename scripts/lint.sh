@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=build-lint
 
-scripts/install-tools.sh
+[ -n "${CAPITAL_QUIZ_TOOLS_CHECKED:-}" ] || scripts/install-tools.sh  # test.sh has run it already
 
 # The compilation database covers the program, the tests, the fuzz targets (with their replay main)
 # and the benchmarks.

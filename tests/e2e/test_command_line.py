@@ -7,7 +7,9 @@ import sys
 import unittest
 
 PROGRAM = None  # the command that starts the program: a launcher (wine), if any, and its path
-MANUAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "doc", "capital-quiz.6")
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+MANUAL = os.path.join(SOURCE, "doc", "capital-quiz.6")
+LICENSE = os.path.join(SOURCE, "LICENSE")
 
 
 def run(*arguments, stdout=subprocess.PIPE, stdin=b""):
@@ -30,8 +32,14 @@ class Options(unittest.TestCase):
                 self.assertIn(named, help_text.stdout)
             self.assertEqual(help_text.stderr, b"")
         version = run("--version")
-        self.assertEqual(version.returncode, 0)
-        self.assertRegex(version.stdout.decode(), r"\Acapital-quiz \d+\.\d+\.\d+\n\Z")
+        self.assertEqual((version.returncode, version.stderr), (0, b""))
+        with open(LICENSE) as licence:
+            holder = re.search(r"^Copyright \(c\) (.+)$", licence.read(), re.M).group(1)
+        self.assertRegex(version.stdout.decode(), r"\Acapital-quiz \d+\.\d+\.\d+\n"
+                         rf"Copyright \(C\) {re.escape(holder)}\n"
+                         r"License MIT: <https://\S+>\.\n"
+                         r"This is free software: you are free to change and redistribute it\.\n"
+                         r"There is NO WARRANTY, to the extent permitted by law\.\n\Z")
 
     def test_bad_arguments_are_usage_errors_and_run_no_quiz(self):
         for arguments, message in [(["-x"], "unrecognized option '-x'"),

@@ -8,6 +8,7 @@ echo "$imports"
 for dll in $imports; do
   case $(echo "$dll" | tr '[:upper:]' '[:lower:]') in
   kernel32.dll | user32.dll | msvcrt.dll) ;;
+  advapi32.dll) ;; # the stack protector's random guard value (MinGW-w64's libssp)
   *)
     echo "not a system DLL: $dll" >&2
     exit 1
