@@ -127,9 +127,10 @@ FileResult trySave(const FileTarget& target) {
 bool takeOwnership(int fd, const struct stat& model, mode_t mode) {
     struct stat made {};
     if (fstat(fd, &made) != 0) return false;
-    if ((made.st_uid != model.st_uid || made.st_gid != model.st_gid) && fchown(fd, model.st_uid, model.st_gid) != 0) {
-        (void)fchown(fd, static_cast<uid_t>(-1), model.st_gid);
-    }
+    // A saver who may give it neither keeps the file as their own, as any file they write.
+    [[maybe_unused]] const bool owned = (made.st_uid == model.st_uid && made.st_gid == model.st_gid) ||
+                                        fchown(fd, model.st_uid, model.st_gid) == 0 ||
+                                        fchown(fd, static_cast<uid_t>(-1), model.st_gid) == 0;
     return (made.st_mode & 07777) == mode || fchmod(fd, mode) == 0;
 }
 
