@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/keyboard_layout.h"
 #include "platform/windows/control_events.h"
 
 namespace platform {
@@ -210,9 +211,12 @@ bool WindowsPlatform::setControlHandler(ControlHandler handler, bool add) {
     return setProgramControlHandler(handler, add);
 }
 
-uint16_t WindowsPlatform::virtualKeyChar(uint16_t virtualKey) {
-    return static_cast<uint16_t>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_CHAR) & 0xFFFF);
-}
+// The US layout's character, from the program's own table: asking the user's layout would load
+// user32.dll, and a console program that loads it is no longer sent the log-off and shut-down
+// events. On another layout only Alt with a key whose character differs from the US key's (the
+// digit row of AZERTY, say) tells the difference: it gives that character instead of an extended
+// key.
+uint16_t WindowsPlatform::virtualKeyChar(uint16_t virtualKey) { return unshiftedCharacter(virtualKey); }
 
 // --- character sets ---
 
