@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/keyboard_layout.h"
+#include "platform/windows/console_use.h"
 #include "platform/windows/control_events.h"
 
 namespace platform {
@@ -122,7 +123,7 @@ bool WindowsPlatform::setConsoleMode(StdStream stream, uint32_t mode) {
 
 bool WindowsPlatform::getScreenBufferInfo(ScreenBufferInfo& info) {
     CONSOLE_SCREEN_BUFFER_INFO native{};
-    if (GetConsoleScreenBufferInfo(output_, &native) == 0) return false;
+    if (!readProgramScreen(output_, native)) return false;
     info.size = fromNative(native.dwSize);
     info.cursor = fromNative(native.dwCursorPosition);
     info.attribute = native.wAttributes;
@@ -131,6 +132,8 @@ bool WindowsPlatform::getScreenBufferInfo(ScreenBufferInfo& info) {
 }
 
 bool WindowsPlatform::writeCells(const Cell* cells, int16_t count, Coord at) {
+    const ConsoleHold hold;
+    if (!hold.ours()) return false;
     if (count < 1) return count == 0;
     row_.resize(static_cast<size_t>(count));
     std::transform(cells, cells + count, row_.begin(), [](Cell cell) { return toNative(cell); });
@@ -140,22 +143,28 @@ bool WindowsPlatform::writeCells(const Cell* cells, int16_t count, Coord at) {
 }
 
 bool WindowsPlatform::fillCharacters(uint8_t ch, uint32_t count, Coord at) {
+    const ConsoleHold hold;
+    if (!hold.ours()) return false;
     DWORD written = 0;
     return FillConsoleOutputCharacterA(output_, static_cast<CHAR>(ch), count, toNative(at), &written) != 0;
 }
 
 bool WindowsPlatform::fillAttributes(uint16_t attribute, uint32_t count, Coord at) {
+    const ConsoleHold hold;
+    if (!hold.ours()) return false;
     DWORD written = 0;
     return FillConsoleOutputAttribute(output_, attribute, count, toNative(at), &written) != 0;
 }
 
 bool WindowsPlatform::scrollBuffer(Rect source, Coord destination, Cell fill) {
+    const ConsoleHold hold;
+    if (!hold.ours()) return false;
     const SMALL_RECT from = toNative(source);
     const CHAR_INFO blank = toNative(fill);
     return ScrollConsoleScreenBufferA(output_, &from, nullptr, toNative(destination), &blank) != 0;
 }
 
-bool WindowsPlatform::setCursorPosition(Coord at) { return SetConsoleCursorPosition(output_, toNative(at)) != 0; }
+bool WindowsPlatform::setCursorPosition(Coord at) { return placeProgramCursor(output_, toNative(at)); }
 
 bool WindowsPlatform::getCursorInfo(CursorInfo& info) {
     CONSOLE_CURSOR_INFO native{};
@@ -166,14 +175,14 @@ bool WindowsPlatform::getCursorInfo(CursorInfo& info) {
 }
 
 bool WindowsPlatform::setCursorInfo(const CursorInfo& info) {
-    const CONSOLE_CURSOR_INFO native{info.size, info.visible ? TRUE : FALSE};
-    return SetConsoleCursorInfo(output_, &native) != 0;
+    return setProgramCursorInfo(output_, CONSOLE_CURSOR_INFO{info.size, info.visible ? TRUE : FALSE});
 }
 
-bool WindowsPlatform::setWindow(Rect window) {
-    const SMALL_RECT absolute = toNative(window);
-    return SetConsoleWindowInfo(output_, TRUE, &absolute) != 0;
-}
+// A window narrower than the buffer keeps the width and the columns the user gave it: asking for
+// the buffer's width would widen the window on the screen, or be refused.
+bool WindowsPlatform::setWindow(Rect window) { return moveProgramWindow(output_, window.top, window.bottom); }
+
+void WindowsPlatform::keepShownText() { keepShownTextAbove(output_); }
 
 // --- the keyboard and control events ---
 
@@ -202,6 +211,7 @@ int WindowsPlatform::readInput(InputRecord& record) {
 // its event after every control event.
 void WindowsPlatform::waitForInput(int timeoutMs) {
     flushOutput(out_);
+    if (inputIsConsole_) keepProgramInputMode();
     const std::array<HANDLE, 2> handles{controlEventSignal(), input_};
     const DWORD watched = inputIsConsole_ ? 2 : 1;
     WaitForMultipleObjects(watched, handles.data(), FALSE, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
