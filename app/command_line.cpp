@@ -79,17 +79,14 @@ constexpr std::string_view DECK_LIST = "list";
 int printAnswer(std::string_view text) {
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     if (written && std::fflush(stdout) == 0) return EXIT_OK;
-    const std::string line =
-        platform::failureMessage(platform::WRITE_ERROR, std::generic_category().message(errno)) + "\n";
-    (void)std::fputs(line.c_str(), stderr);
+    platform::writeErrorLine(platform::failureMessage(platform::WRITE_ERROR, std::generic_category().message(errno)));
     return EXIT_FAILURE_OF_SYSTEM;
 }
 
 int usageError(std::string_view what, std::string_view argument, std::string_view why = {}) {
-    const std::string line = std::string(platform::MESSAGE_PREFIX) + std::string(what) + " '" +
-                             printableName(argument) + "'" + std::string(why) +
-                             "\nTry 'capital-quiz --help' for more information.\n";
-    (void)std::fputs(line.c_str(), stderr);
+    platform::writeErrorLine(std::string(platform::MESSAGE_PREFIX) + std::string(what) + " '" +
+                             printableName(argument) + "'" + std::string(why));
+    platform::writeErrorLine("Try 'capital-quiz --help' for more information.");
     return EXIT_USAGE;
 }
 

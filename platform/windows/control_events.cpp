@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "platform/failure_message.h"
 #include "platform/windows/console_use.h"
 
 namespace platform {
@@ -59,6 +60,12 @@ BOOL WINAPI onControlEvent(DWORD type) {
 
 void endProcess(unsigned status) {
     giveConsoleBack();
+    ExitProcess(status);
+}
+
+void endWithMessage(unsigned status, std::string_view line) {
+    giveConsoleBack();
+    writeErrorLine(line);
     ExitProcess(status);
 }
 

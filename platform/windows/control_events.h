@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -28,5 +29,8 @@ BOOL WINAPI onControlEvent(DWORD type);
 
 // Ends the process with the console given back; nothing else is written.
 [[noreturn]] void endProcess(unsigned status);
+// Ends it the same way, and then, with the console the user's again, writes `line` on standard
+// error.
+[[noreturn]] void endWithMessage(unsigned status, std::string_view line);
 
 }  // namespace platform

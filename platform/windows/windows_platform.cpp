@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <string>
+#include <string_view>
 
 #include "platform/keyboard_layout.h"
 #include "platform/windows/console_use.h"
@@ -289,10 +289,7 @@ void WindowsPlatform::exitProcess(int status) {
 
 void WindowsPlatform::exitWithMessage(int status, std::string_view line) {
     flushOutput(out_);
-    const std::string text = std::string(line) + "\r\n";
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    endProcess(static_cast<unsigned>(status));
+    endWithMessage(static_cast<unsigned>(status), line);
 }
 
 }  // namespace platform

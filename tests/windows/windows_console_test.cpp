@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -21,6 +23,7 @@
 #include "console/console_state.h"
 #include "console/print.h"
 #include "console/screen.h"
+#include "platform/failure_message.h"
 #include "platform/testing/memory_console.h"
 #include "platform/windows/console_use.h"
 #include "platform/windows/control_events.h"
@@ -521,6 +524,45 @@ TEST_F(WindowsEndings, TheCursorEndsAtTheStartOfAFreshLineBelowTheText) {
         EXPECT_EQ(cursor.Y, c.after.Y);
         EXPECT_LE(cursor.Y, windowOf(real.handle()).Bottom);
     }
+}
+
+// Messages in the user's language: a console shows their characters whatever its code page, and
+// a file gets them in the system's code page, as a Windows command writes them.
+TEST_F(WindowsEndings, MessagesKeepTheirCharacters) {
+    const std::string line = "capital-quiz: write error: Datentr\xC3\xA4ger voll.";
+    const std::wstring characters = L"capital-quiz: write error: Datentr\u00E4ger voll.";
+    ScreenBuffer real(60, HEIGHT, WINDOW_ROWS, 60);
+    ASSERT_TRUE(real.ready());
+    HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, real.handle());
+    platform::writeErrorLine(line);
+    std::wstring shown(characters.size(), L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(real.handle(), shown.data(), static_cast<DWORD>(shown.size()), COORD{0, 0}, &read);
+    EXPECT_TRUE(shown == characters);
+    EXPECT_EQ(cursorOf(real.handle()).Y, 1);
+
+    std::array<char, MAX_PATH> folder{};
+    std::array<char, MAX_PATH> path{};
+    GetTempPathA(MAX_PATH, folder.data());
+    ASSERT_NE(GetTempFileNameA(folder.data(), "cq", 0, path.data()), 0U);
+    HANDLE file = CreateFileA(path.data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetStdHandle(STD_ERROR_HANDLE, file);
+    platform::writeErrorLine(line);
+    SetStdHandle(STD_ERROR_HANDLE, standardError);
+    CloseHandle(file);
+    std::string written(256, '\0');
+    std::FILE* back = std::fopen(path.data(), "rb");
+    ASSERT_NE(back, nullptr);
+    written.resize(std::fread(written.data(), 1, written.size(), back));
+    (void)std::fclose(back);
+    DeleteFileA(path.data());
+    const std::wstring ended = characters + L"\r\n";
+    std::string ansi(ended.size() * 2, '\0');
+    ansi.resize(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, ended.data(), static_cast<int>(ended.size()),
+                                                        ansi.data(), static_cast<int>(ansi.size()), nullptr, nullptr)));
+    EXPECT_EQ(written, ansi);
 }
 
 // --- the keyboard ---
