@@ -51,6 +51,9 @@ constexpr std::string_view HELP =
     "  --stats          show, with --progress FILE, each country's weight, its\n"
     "                   chance to be asked and a bar of it, and exit\n"
     "  -h, --help       show this help and exit\n"
+#ifdef _WIN32
+    "  /?               the same, as for every Windows command\n"
+#endif
     "  --version        show the version and exit\n"
     "\n"
     "Examples:\n"
@@ -119,6 +122,14 @@ OptionValue takeValue(std::string_view argument, std::string_view option, int& i
     if (argument.size() > option.size()) return {true, argument.substr(option.size() + 1)};
     if (i + 1 >= argc) return {};
     return {true, argv[++i]};
+}
+
+// Every Windows command answers /? with its help; elsewhere it is an argument like any other.
+bool asksForHelp(std::string_view argument) {
+#ifdef _WIN32
+    if (argument == "/?") return true;
+#endif
+    return argument == "--help" || argument == "-h";
 }
 
 bool isOption(std::string_view argument, std::string_view option) {
@@ -190,12 +201,12 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
         const auto valueOption = std::ranges::find_if(
             VALUE_OPTIONS, [&](const ValueOption& option) { return isOption(argument, option.name); });
         const auto flagOption = std::ranges::find(FLAG_OPTIONS, argument, &FlagOption::name);
-        if (optionsEnded || !argument.starts_with('-') || argument == "-") {
+        if (!optionsEnded && asksForHelp(argument)) {
+            line.exitStatus = printAnswer(HELP);
+        } else if (optionsEnded || !argument.starts_with('-') || argument == "-") {
             line.exitStatus = usageError("unexpected argument", argument);
         } else if (argument == "--") {
             optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
-            line.exitStatus = printAnswer(HELP);
         } else if (argument == "--version") {
             line.exitStatus = printAnswer(std::string(VERSION).append(LICENCE));
         } else if (valueOption != VALUE_OPTIONS.end()) {
