@@ -51,6 +51,9 @@ constexpr std::string_view HELP =
     "  --stats          show, with --progress FILE, each country's weight, its\n"
     "                   chance to be asked and a bar of it, and exit\n"
     "  -h, --help       show this help and exit\n"
+#ifdef _WIN32
+    "  /?               the same, as for every Windows command\n"
+#endif
     "  --version        show the version and exit\n"
     "\n"
     "Examples:\n"
@@ -79,17 +82,14 @@ constexpr std::string_view DECK_LIST = "list";
 int printAnswer(std::string_view text) {
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     if (written && std::fflush(stdout) == 0) return EXIT_OK;
-    const std::string line =
-        platform::failureMessage(platform::WRITE_ERROR, std::generic_category().message(errno)) + "\n";
-    (void)std::fputs(line.c_str(), stderr);
+    platform::writeErrorLine(platform::failureMessage(platform::WRITE_ERROR, std::generic_category().message(errno)));
     return EXIT_FAILURE_OF_SYSTEM;
 }
 
 int usageError(std::string_view what, std::string_view argument, std::string_view why = {}) {
-    const std::string line = std::string(platform::MESSAGE_PREFIX) + std::string(what) + " '" +
-                             printableName(argument) + "'" + std::string(why) +
-                             "\nTry 'capital-quiz --help' for more information.\n";
-    (void)std::fputs(line.c_str(), stderr);
+    platform::writeErrorLine(std::string(platform::MESSAGE_PREFIX) + std::string(what) + " '" +
+                             printableName(argument) + "'" + std::string(why));
+    platform::writeErrorLine("Try 'capital-quiz --help' for more information.");
     return EXIT_USAGE;
 }
 
@@ -122,6 +122,14 @@ OptionValue takeValue(std::string_view argument, std::string_view option, int& i
     if (argument.size() > option.size()) return {true, argument.substr(option.size() + 1)};
     if (i + 1 >= argc) return {};
     return {true, argv[++i]};
+}
+
+// Every Windows command answers /? with its help; elsewhere it is an argument like any other.
+bool asksForHelp(std::string_view argument) {
+#ifdef _WIN32
+    if (argument == "/?") return true;
+#endif
+    return argument == "--help" || argument == "-h";
 }
 
 bool isOption(std::string_view argument, std::string_view option) {
@@ -193,12 +201,12 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
         const auto valueOption = std::ranges::find_if(
             VALUE_OPTIONS, [&](const ValueOption& option) { return isOption(argument, option.name); });
         const auto flagOption = std::ranges::find(FLAG_OPTIONS, argument, &FlagOption::name);
-        if (optionsEnded || !argument.starts_with('-') || argument == "-") {
+        if (!optionsEnded && asksForHelp(argument)) {
+            line.exitStatus = printAnswer(HELP);
+        } else if (optionsEnded || !argument.starts_with('-') || argument == "-") {
             line.exitStatus = usageError("unexpected argument", argument);
         } else if (argument == "--") {
             optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
-            line.exitStatus = printAnswer(HELP);
         } else if (argument == "--version") {
             line.exitStatus = printAnswer(std::string(VERSION).append(LICENCE));
         } else if (valueOption != VALUE_OPTIONS.end()) {

@@ -2,7 +2,6 @@
 #include "app/deck_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "app/exit_status.h"
@@ -19,7 +18,7 @@ namespace {
 int refuseDeck(const std::string& file, int line, std::string_view fault) {
     std::string place = printableName(file);
     if (line > 0) place += ':' + std::to_string(line);
-    (void)std::fputs((platform::failureMessage(place, printableName(fault)) + "\n").c_str(), stderr);
+    platform::writeErrorLine(platform::failureMessage(place, printableName(fault)));
     return EXIT_USAGE;
 }
 

@@ -2,7 +2,6 @@
 // --stats, only read.
 #include "app/progress_file.h"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -25,7 +24,7 @@ Deck progressDeck;  // the deck whose weights the file keeps
 
 // `what` is the file, or its line, that the message is about.
 int refuse(int status, std::string_view what, std::string_view reason) {
-    (void)std::fputs((platform::failureMessage(what, reason) + "\n").c_str(), stderr);
+    platform::writeErrorLine(platform::failureMessage(what, reason));
     return status;
 }
 

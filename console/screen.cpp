@@ -255,8 +255,10 @@ void consoleWriteOnScreen(const uint8_t* bytes, uint32_t count, uint32_t) {
     readScreenGeometry();
 }
 
-// Only the view's rows are blanked, so what scrolled out of the window stays in the buffer.
+// Only the view's rows are blanked, so what scrolled out of the window stays in the buffer; what
+// the window showed goes up there first.
 void clearScreenOnConsole() {
+    os().keepShownText();
     readScreenGeometry();
     const Rect& geometry = output().geometry;
     platform::ScreenBufferInfo info{};

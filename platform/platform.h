@@ -151,8 +151,13 @@ public:
     virtual bool setCursorPosition(Coord at) = 0;
     virtual bool getCursorInfo(CursorInfo& info) = 0;
     virtual bool setCursorInfo(const CursorInfo& info) = 0;
-    // Places the window at an absolute buffer rectangle.
+    // Moves the window to show the buffer rows window.top to window.bottom; the window keeps its
+    // own columns.
     virtual bool setWindow(Rect window) = 0;
+    // Before the screen is cleared: the rows of text the window shows go up into the rows above
+    // it, where the user can scroll back to them. A terminal sees the clear in the fills that
+    // follow and does so there; the in-memory console keeps nothing.
+    virtual void keepShownText() {}
 
     // The keyboard of standard input. peekInput and readInput return 1 with a record, 0 when
     // none is pending, -1 when the stream is not a console or cannot be read. Neither waits.

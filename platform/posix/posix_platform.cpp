@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 #include <span>
 #include <string>
@@ -383,6 +384,13 @@ int64_t PosixPlatform::counterValue() { return std::chrono::steady_clock::now().
 uint32_t PosixPlatform::tickCount() {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+// --- messages ---
+
+void writeErrorLine(std::string_view line) {
+    const std::string text = std::string(line) + "\n";
+    (void)std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 }  // namespace platform

@@ -168,7 +168,8 @@ bool MemoryConsole::setCursorInfo(const CursorInfo& info) {
 
 bool MemoryConsole::setWindow(Rect window) {
     if (!outputIsConsole || window.top < 0 || window.bottom >= height_ || window.top > window.bottom) return false;
-    window_ = window;
+    window_.top = window.top;
+    window_.bottom = window.bottom;
     return true;
 }
 

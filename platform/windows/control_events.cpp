@@ -3,15 +3,14 @@
 
 #include <atomic>
 
+#include "platform/failure_message.h"
+#include "platform/windows/console_use.h"
+
 namespace platform {
 namespace {
 
 struct ControlState {
     std::atomic<ControlHandler> handler{nullptr};
-    // The console input handle and the mode found there before the program's first change.
-    std::atomic<HANDLE> input{nullptr};
-    std::atomic<DWORD> foundMode{0};
-    std::atomic<bool> modeKept{false};
     bool routineRegistered = false;  // changed on the program's own thread only
 };
 
@@ -29,16 +28,10 @@ bool endsAlways(DWORD type) {
 
 }  // namespace
 
+// The routine comes first, so that no ending can come between the change and the routine.
 bool changeInputMode(HANDLE input, uint32_t mode) {
-    if (!control.modeKept) {
-        DWORD found = 0;
-        if (GetConsoleMode(input, &found) == 0) return false;
-        control.input = input;
-        control.foundMode = found;
-        control.modeKept = true;
-        registerRoutine();
-    }
-    return SetConsoleMode(input, mode) != 0;
+    registerRoutine();
+    return setProgramInputMode(input, mode);
 }
 
 bool setProgramControlHandler(ControlHandler handler, bool add) {
@@ -55,22 +48,24 @@ HANDLE controlEventSignal() {
     return signal;
 }
 
-// Declining an event leaves it to the default handling, which ends the process: the mode goes
+// Declining an event leaves it to the default handling, which ends the process: the console goes
 // back first. So it does for the events that end the process even when handled.
 BOOL WINAPI onControlEvent(DWORD type) {
     const ControlHandler handler = control.handler.load();
     const bool handled = handler != nullptr && handler(type);
-    if (!handled || endsAlways(type)) restoreInputMode();
+    if (!handled || endsAlways(type)) giveConsoleBack();
     SetEvent(controlEventSignal());
     return handled ? TRUE : FALSE;
 }
 
-void restoreInputMode() {
-    if (control.modeKept) SetConsoleMode(control.input, control.foundMode);
+void endProcess(unsigned status) {
+    giveConsoleBack();
+    ExitProcess(status);
 }
 
-void endProcess(unsigned status) {
-    restoreInputMode();
+void endWithMessage(unsigned status, std::string_view line) {
+    giveConsoleBack();
+    writeErrorLine(line);
     ExitProcess(status);
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/failure_message.h"
 #include "platform/windows/control_events.h"
+#include "platform/windows/wide_text.h"
 
 namespace platform {
 namespace {
@@ -18,10 +19,7 @@ constexpr unsigned READER_GONE_STATUS = 141;
 constexpr unsigned FAILURE_STATUS = 1;
 
 [[noreturn]] void endWithError(std::string_view what, DWORD error) {
-    const std::string line = failureMessage(what, errorText(error)) + "\r\n";
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    endProcess(FAILURE_STATUS);
+    endWithMessage(FAILURE_STATUS, failureMessage(what, errorText(error)));
 }
 
 // Windows says ERROR_NO_DATA for a pipe whose reader has gone; Wine says ERROR_PIPE_NOT_CONNECTED.
@@ -35,14 +33,29 @@ bool endOfInput(DWORD error) { return error == ERROR_BROKEN_PIPE || error == ERR
 }  // namespace
 
 std::string errorText(DWORD error) {
-    std::array<char, 512> text{};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+    std::array<wchar_t, 512> text{};
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
                                         text.data(), static_cast<DWORD>(text.size()), nullptr);
-    std::string message(text.data(), length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    std::wstring message(text.data(), length);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
         message.pop_back();
     }
-    return message.empty() ? "system error " + std::to_string(error) : message;
+    return message.empty() ? "system error " + std::to_string(error) : narrow(message);
+}
+
+// A console takes the characters themselves; anything else gets the bytes of the system's code
+// page, as the system's own commands write to a file or a pipe.
+void writeErrorLine(std::string_view line) {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    const std::wstring text = widen(line) + L"\r\n";
+    DWORD mode = 0;
+    DWORD written = 0;
+    if (GetConsoleMode(error, &mode) != 0) {
+        WriteConsoleW(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        return;
+    }
+    const std::string bytes = inSystemCodePage(text);
+    WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 void gatherOutput(OutputStream& out, const uint8_t* bytes, uint32_t count) {

@@ -29,7 +29,7 @@ void gatherOutput(OutputStream& out, const uint8_t* bytes, uint32_t count);
 // Writes everything gathered.
 void flushOutput(OutputStream& out);
 
-// The system's own text for an error, without its line end.
+// The system's own text for an error, in the user's language, as UTF-8 without its line end.
 std::string errorText(DWORD error);
 
 // The next byte, or -1 at the end of the input. Blocks only when none is left from the last read.

@@ -13,13 +13,21 @@ std::wstring widen(std::string_view text) {
     return wide;
 }
 
-std::string narrow(std::wstring_view text) {
+namespace {
+
+std::string inCodePage(UINT codePage, std::wstring_view text) {
     if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
-    std::string utf8(
-        static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
-    return utf8;
+    std::string bytes(
+        static_cast<size_t>(WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr)), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), size, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr);
+    return bytes;
 }
+
+}  // namespace
+
+std::string narrow(std::wstring_view text) { return inCodePage(CP_UTF8, text); }
+
+std::string inSystemCodePage(std::wstring_view text) { return inCodePage(CP_ACP, text); }
 
 }  // namespace platform

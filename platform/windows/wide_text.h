@@ -8,5 +8,8 @@ namespace platform {
 
 std::wstring widen(std::string_view text);
 std::string narrow(std::wstring_view text);
+// The text in the system's code page (ANSI), as a Windows command writes it to a file or a pipe;
+// a character the code page lacks becomes its default character.
+std::string inSystemCodePage(std::wstring_view text);
 
 }  // namespace platform

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <string>
+#include <string_view>
 
+#include "platform/keyboard_layout.h"
+#include "platform/windows/console_use.h"
 #include "platform/windows/control_events.h"
 
 namespace platform {
@@ -121,7 +123,7 @@ bool WindowsPlatform::setConsoleMode(StdStream stream, uint32_t mode) {
 
 bool WindowsPlatform::getScreenBufferInfo(ScreenBufferInfo& info) {
     CONSOLE_SCREEN_BUFFER_INFO native{};
-    if (GetConsoleScreenBufferInfo(output_, &native) == 0) return false;
+    if (!readProgramScreen(output_, native)) return false;
     info.size = fromNative(native.dwSize);
     info.cursor = fromNative(native.dwCursorPosition);
     info.attribute = native.wAttributes;
@@ -130,6 +132,8 @@ bool WindowsPlatform::getScreenBufferInfo(ScreenBufferInfo& info) {
 }
 
 bool WindowsPlatform::writeCells(const Cell* cells, int16_t count, Coord at) {
+    const ConsoleHold hold;
+    if (!hold.ours()) return false;
     if (count < 1) return count == 0;
     row_.resize(static_cast<size_t>(count));
     std::transform(cells, cells + count, row_.begin(), [](Cell cell) { return toNative(cell); });
@@ -139,22 +143,28 @@ bool WindowsPlatform::writeCells(const Cell* cells, int16_t count, Coord at) {
 }
 
 bool WindowsPlatform::fillCharacters(uint8_t ch, uint32_t count, Coord at) {
+    const ConsoleHold hold;
+    if (!hold.ours()) return false;
     DWORD written = 0;
     return FillConsoleOutputCharacterA(output_, static_cast<CHAR>(ch), count, toNative(at), &written) != 0;
 }
 
 bool WindowsPlatform::fillAttributes(uint16_t attribute, uint32_t count, Coord at) {
+    const ConsoleHold hold;
+    if (!hold.ours()) return false;
     DWORD written = 0;
     return FillConsoleOutputAttribute(output_, attribute, count, toNative(at), &written) != 0;
 }
 
 bool WindowsPlatform::scrollBuffer(Rect source, Coord destination, Cell fill) {
+    const ConsoleHold hold;
+    if (!hold.ours()) return false;
     const SMALL_RECT from = toNative(source);
     const CHAR_INFO blank = toNative(fill);
     return ScrollConsoleScreenBufferA(output_, &from, nullptr, toNative(destination), &blank) != 0;
 }
 
-bool WindowsPlatform::setCursorPosition(Coord at) { return SetConsoleCursorPosition(output_, toNative(at)) != 0; }
+bool WindowsPlatform::setCursorPosition(Coord at) { return placeProgramCursor(output_, toNative(at)); }
 
 bool WindowsPlatform::getCursorInfo(CursorInfo& info) {
     CONSOLE_CURSOR_INFO native{};
@@ -165,14 +175,14 @@ bool WindowsPlatform::getCursorInfo(CursorInfo& info) {
 }
 
 bool WindowsPlatform::setCursorInfo(const CursorInfo& info) {
-    const CONSOLE_CURSOR_INFO native{info.size, info.visible ? TRUE : FALSE};
-    return SetConsoleCursorInfo(output_, &native) != 0;
+    return setProgramCursorInfo(output_, CONSOLE_CURSOR_INFO{info.size, info.visible ? TRUE : FALSE});
 }
 
-bool WindowsPlatform::setWindow(Rect window) {
-    const SMALL_RECT absolute = toNative(window);
-    return SetConsoleWindowInfo(output_, TRUE, &absolute) != 0;
-}
+// A window narrower than the buffer keeps the width and the columns the user gave it: asking for
+// the buffer's width would widen the window on the screen, or be refused.
+bool WindowsPlatform::setWindow(Rect window) { return moveProgramWindow(output_, window.top, window.bottom); }
+
+void WindowsPlatform::keepShownText() { keepShownTextAbove(output_); }
 
 // --- the keyboard and control events ---
 
@@ -201,6 +211,7 @@ int WindowsPlatform::readInput(InputRecord& record) {
 // its event after every control event.
 void WindowsPlatform::waitForInput(int timeoutMs) {
     flushOutput(out_);
+    if (inputIsConsole_) keepProgramInputMode();
     const std::array<HANDLE, 2> handles{controlEventSignal(), input_};
     const DWORD watched = inputIsConsole_ ? 2 : 1;
     WaitForMultipleObjects(watched, handles.data(), FALSE, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
@@ -210,9 +221,12 @@ bool WindowsPlatform::setControlHandler(ControlHandler handler, bool add) {
     return setProgramControlHandler(handler, add);
 }
 
-uint16_t WindowsPlatform::virtualKeyChar(uint16_t virtualKey) {
-    return static_cast<uint16_t>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_CHAR) & 0xFFFF);
-}
+// The US layout's character, from the program's own table: asking the user's layout would load
+// user32.dll, and a console program that loads it is no longer sent the log-off and shut-down
+// events. On another layout only Alt with a key whose character differs from the US key's (the
+// digit row of AZERTY, say) tells the difference: it gives that character instead of an extended
+// key.
+uint16_t WindowsPlatform::virtualKeyChar(uint16_t virtualKey) { return unshiftedCharacter(virtualKey); }
 
 // --- character sets ---
 
@@ -275,10 +289,7 @@ void WindowsPlatform::exitProcess(int status) {
 
 void WindowsPlatform::exitWithMessage(int status, std::string_view line) {
     flushOutput(out_);
-    const std::string text = std::string(line) + "\r\n";
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    endProcess(static_cast<unsigned>(status));
+    endWithMessage(static_cast<unsigned>(status), line);
 }
 
 }  // namespace platform

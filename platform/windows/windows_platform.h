@@ -1,7 +1,8 @@
 // The platform on Windows: the console's own calls for the screen buffer, the keyboard and the
 // control events, the standard handles as byte streams, and the performance counter.
 //
-// Its parts live in files of their own: the control events and the endings of the process
+// Its parts live in files of their own: what the program changes in the console and gives back,
+// and the window it keeps (console_use), the control events and the endings of the process
 // (control_events) and the standard streams (standard_streams). The console's code page is left
 // as the user has it; the A calls read and write bytes in it.
 #pragma once
@@ -31,6 +32,7 @@ public:
     bool getCursorInfo(CursorInfo& info) override;
     bool setCursorInfo(const CursorInfo& info) override;
     bool setWindow(Rect window) override;
+    void keepShownText() override;
     int peekInput(InputRecord& record) override;
     int readInput(InputRecord& record) override;
     void waitForInput(int timeoutMs) override;

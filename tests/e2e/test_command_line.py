@@ -41,6 +41,18 @@ class Options(unittest.TestCase):
                          r"This is free software: you are free to change and redistribute it\.\n"
                          r"There is NO WARRANTY, to the extent permitted by law\.\n\Z")
 
+    def test_slash_question_mark_asks_for_help_on_windows(self):
+        """As every Windows command answers it; elsewhere, and after --, it is an argument."""
+        result = run("/?")
+        if PROGRAM[-1].endswith(".exe"):
+            self.assertEqual(result.returncode, 0)
+            self.assertTrue(result.stdout.startswith(b"Usage: capital-quiz "), result.stdout)
+            self.assertIn(b"\n  /?  ", result.stdout)
+        else:
+            self.assertEqual((result.returncode, result.stdout), (2, b""))
+            self.assertIn(b"capital-quiz: unexpected argument '/?'\n", result.stderr)
+        self.assertIn(b"capital-quiz: unexpected argument '/?'\n", run("--", "/?").stderr)
+
     def test_bad_arguments_are_usage_errors_and_run_no_quiz(self):
         for arguments, message in [(["-x"], "unrecognized option '-x'"),
                                    (["--helpme"], "unrecognized option '--helpme'"),

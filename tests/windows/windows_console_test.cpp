@@ -1,13 +1,20 @@
 // WindowsPlatform on a real console, and the in-memory console measured against it: one script of
-// calls run through both must leave the same cells, cursor and window. The keyboard records and
-// the control events go through the real console input too.
+// calls run through both must leave the same cells, cursor and window. What the Windows platform
+// does beyond the calls (the window kept where the program left it, the text kept above a cleared
+// screen, the console given back at an ending, messages in the console's characters) is tested on
+// the real console alone. The keyboard records and the control events go through the real console
+// input too.
 //
 // It needs a console. Under Wine a program has one only with a terminal, so the test runs in a
-// tmux pane (run_in_console.py); without a console it skips.
+// tmux pane (run_in_console.py). Without a console it skips, or fails where one is required
+// (CAPITAL_QUIZ_CONSOLE_REQUIRED), so that it cannot pass by not running.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -16,7 +23,9 @@
 #include "console/console_state.h"
 #include "console/print.h"
 #include "console/screen.h"
+#include "platform/failure_message.h"
 #include "platform/testing/memory_console.h"
+#include "platform/windows/console_use.h"
 #include "platform/windows/control_events.h"
 #include "platform/windows/windows_platform.h"
 #include "random/random.h"
@@ -103,20 +112,25 @@ bool write(Platform& console, const std::string& text, Coord at, uint16_t attrib
     return console.writeCells(cells.data(), static_cast<int16_t>(cells.size()), at);
 }
 
-// A new screen buffer of WIDTH x HEIGHT with a window of WINDOW_ROWS at its top, shown and made
-// standard output, so that a WindowsPlatform made afterwards draws on it.
+// A new screen buffer of width x height with a window of windowRows at its top-left (windowWidth
+// columns wide), shown and made standard output, so that a WindowsPlatform made afterwards draws on
+// it.
 class ScreenBuffer {
 public:
-    ScreenBuffer()
+    explicit ScreenBuffer(SHORT width = WIDTH, SHORT height = HEIGHT, SHORT windowRows = WINDOW_ROWS,
+                          SHORT windowWidth = WIDTH)
         : saved_(GetStdHandle(STD_OUTPUT_HANDLE)),
           buffer_(CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                             CONSOLE_TEXTMODE_BUFFER, nullptr)) {
         if (buffer_ == INVALID_HANDLE_VALUE) return;
-        // The window must fit the buffer at every step: it shrinks before the buffer does.
-        const SMALL_RECT window{0, 0, WIDTH - 1, WINDOW_ROWS - 1};
-        ready_ = SetConsoleWindowInfo(buffer_, TRUE, &window) != 0 &&
-                 SetConsoleScreenBufferSize(buffer_, COORD{WIDTH, HEIGHT}) != 0 &&
-                 SetConsoleActiveScreenBuffer(buffer_) != 0 && SetStdHandle(STD_OUTPUT_HANDLE, buffer_) != 0;
+        // The window must fit the buffer at every step: it is made small before the buffer changes.
+        const SMALL_RECT small{0, 0, 0, 0};
+        const SMALL_RECT window{0, 0, static_cast<SHORT>(std::min(width, windowWidth) - 1),
+                                static_cast<SHORT>(windowRows - 1)};
+        ready_ = SetConsoleWindowInfo(buffer_, TRUE, &small) != 0 &&
+                 SetConsoleScreenBufferSize(buffer_, COORD{width, height}) != 0 &&
+                 SetConsoleWindowInfo(buffer_, TRUE, &window) != 0 && SetConsoleActiveScreenBuffer(buffer_) != 0 &&
+                 SetStdHandle(STD_OUTPUT_HANDLE, buffer_) != 0;
     }
     ~ScreenBuffer() {
         SetStdHandle(STD_OUTPUT_HANDLE, saved_);
@@ -134,6 +148,32 @@ private:
     HANDLE buffer_;
     bool ready_ = false;
 };
+
+HANDLE consoleInput() { return GetStdHandle(STD_INPUT_HANDLE); }
+
+bool consoleAttached() {
+    DWORD mode = 0;
+    return GetConsoleMode(consoleInput(), &mode) != 0;
+}
+
+bool consoleRequired() { return GetEnvironmentVariableA("CAPITAL_QUIZ_CONSOLE_REQUIRED", nullptr, 0) != 0; }
+
+// The tests that need a console. Each starts with the console as the program finds it at its start.
+class OnConsole : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::resetConsoleUse();
+        if (consoleAttached()) return;
+        if (consoleRequired()) FAIL() << "no console, where one is required";
+        GTEST_SKIP() << "no console to test on";
+    }
+};
+
+class ConsoleModel : public OnConsole {};
+class WindowsScreen : public OnConsole {};
+class WindowsEndings : public OnConsole {};
+class WindowsKeyboard : public OnConsole {};
+class WindowsControlEvents : public OnConsole {};
 
 struct Step {
     const char* name;
@@ -232,9 +272,9 @@ const std::vector<Step> SCRIPT = {
      }},
 };
 
-TEST(ConsoleModel, EachCallLeavesWhatARealConsoleLeaves) {
+TEST_F(ConsoleModel, EachCallLeavesWhatARealConsoleLeaves) {
     ScreenBuffer real;
-    if (!real.ready()) GTEST_SKIP() << "no console to test against";
+    ASSERT_TRUE(real.ready());
     platform::WindowsPlatform windows;
     platform::MemoryConsole model(WIDTH, HEIGHT, WINDOW_ROWS);
     ASSERT_EQ(describe(imageOf(model)), describe(imageOf(real.handle()))) << "a new buffer";
@@ -247,7 +287,8 @@ TEST(ConsoleModel, EachCallLeavesWhatARealConsoleLeaves) {
 
 // The screen writer itself on both: a round's output with wraps, tabs and back-spaces, the window
 // sliding down the taller buffer and then the buffer scrolling, and output after the window lost
-// rows, where the console moves the window to show the cursor.
+// rows, where the console moves the window to show the cursor. (A clear with text on view differs
+// by design: WindowsScreen.AClearKeepsTheTextOnViewAboveTheWindow.)
 struct Drawing {
     const char* name;
     std::function<void(Platform&)> run;
@@ -278,7 +319,6 @@ const std::vector<Drawing> DRAWINGS = {
          c.setWindow({0, info.window.top, WIDTH - 1, static_cast<int16_t>(info.window.top + 5)});
      }},
     {"output below the shorter window", [](Platform&) { print(lines(6) + "last"); }},
-    {"the screen cleared again", [](Platform&) { clearScreen(CLEAR_DEFAULT); }},
 };
 
 std::vector<std::string> drawOn(Platform& console, const std::function<ConsoleImage()>& image) {
@@ -292,9 +332,9 @@ std::vector<std::string> drawOn(Platform& console, const std::function<ConsoleIm
     return images;
 }
 
-TEST(ConsoleModel, TheScreenWriterDrawsTheSameOnBoth) {
+TEST_F(ConsoleModel, TheScreenWriterDrawsTheSameOnBoth) {
     ScreenBuffer real;
-    if (!real.ready()) GTEST_SKIP() << "no console to test against";
+    ASSERT_TRUE(real.ready());
     platform::WindowsPlatform windows;
     platform::MemoryConsole model(WIDTH, HEIGHT, WINDOW_ROWS);
     const std::vector<std::string> drawn = drawOn(windows, [&] { return imageOf(real.handle()); });
@@ -302,14 +342,230 @@ TEST(ConsoleModel, TheScreenWriterDrawsTheSameOnBoth) {
     for (size_t i = 0; i < DRAWINGS.size(); ++i) ASSERT_EQ(expected[i], drawn[i]) << "after " << DRAWINGS[i].name;
 }
 
-// --- the keyboard ---
+// --- what the Windows platform does beyond the calls ---
 
-HANDLE consoleInput() { return GetStdHandle(STD_INPUT_HANDLE); }
-
-bool consoleAttached() {
-    DWORD mode = 0;
-    return GetConsoleMode(consoleInput(), &mode) != 0;
+std::string rowOf(HANDLE buffer, SHORT y, SHORT width = WIDTH) {
+    std::string row(static_cast<size_t>(width), ' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterA(buffer, row.data(), static_cast<DWORD>(row.size()), COORD{0, y}, &read);
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row;
 }
+
+void showRow(HANDLE buffer, SHORT y, const std::string& text) {
+    DWORD written = 0;
+    WriteConsoleOutputCharacterA(buffer, text.data(), static_cast<DWORD>(text.size()), COORD{0, y}, &written);
+}
+
+SMALL_RECT windowOf(HANDLE buffer) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(buffer, &info);
+    return info.srWindow;
+}
+
+COORD cursorOf(HANDLE buffer) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(buffer, &info);
+    return info.dwCursorPosition;
+}
+
+void moveWindow(HANDLE buffer, SHORT left, SHORT top) {
+    const SMALL_RECT now = windowOf(buffer);
+    const SMALL_RECT moved{left, top, static_cast<SHORT>(left + now.Right - now.Left),
+                           static_cast<SHORT>(top + now.Bottom - now.Top)};
+    SetConsoleWindowInfo(buffer, TRUE, &moved);
+}
+
+// The user scrolls the window up while an answer is typed (the mouse wheel, or another program),
+// not so far that the cursor leaves it (the console would bring the window back itself): the
+// editor's next key still lands in its row, and the window is back when the program looks.
+TEST_F(WindowsScreen, AWindowTheUserMovedGoesBackWhenTheProgramLooks) {
+    ScreenBuffer real;
+    ASSERT_TRUE(real.ready());
+    platform::WindowsPlatform windows;
+    resetConsoleState();
+    platform::setPlatform(&windows);
+    print(lines(15));
+    clearScreen(CLEAR_DEFAULT);
+    print("Name the capital of Peru\r\n? L");
+    const SMALL_RECT program = windowOf(real.handle());
+    const int row = cursorRow();
+    moveWindow(real.handle(), 0, static_cast<SHORT>(program.Top - 4));
+    print("i");
+    placeCursor(row, 5, -1);
+    print("ma");
+    EXPECT_EQ(rowOf(real.handle(), static_cast<SHORT>(program.Top + row - 1)), "? Lima");
+    EXPECT_EQ(windowOf(real.handle()).Top, program.Top);
+
+    // A window of another size is the user's new window.
+    const SMALL_RECT resized{0, 2, WIDTH - 1, 6};
+    SetConsoleWindowInfo(real.handle(), TRUE, &resized);
+    platform::ScreenBufferInfo info;
+    ASSERT_TRUE(windows.getScreenBufferInfo(info));
+    EXPECT_EQ(info.window.top, 2);
+    EXPECT_EQ(info.window.bottom, 6);
+}
+
+// A buffer wider than its window: the window follows the text down the buffer with the width and
+// the columns the user gave it.
+TEST_F(WindowsScreen, TheWindowMovesOnlyUpAndDownTheBuffer) {
+    constexpr SHORT WIDE = 60;
+    ScreenBuffer real(WIDE, HEIGHT, WINDOW_ROWS, WIDTH);
+    ASSERT_TRUE(real.ready());
+    platform::WindowsPlatform windows;
+    platform::ScreenBufferInfo info;
+    ASSERT_TRUE(windows.getScreenBufferInfo(info));
+    moveWindow(real.handle(), 20, 0);  // the user scrolls across
+    ASSERT_TRUE(windows.setWindow({0, 20, WIDE - 1, 29}));
+    const SMALL_RECT window = windowOf(real.handle());
+    EXPECT_EQ(window.Left, 20);
+    EXPECT_EQ(window.Right, 20 + WIDTH - 1);
+    EXPECT_EQ(window.Top, 20);
+    EXPECT_EQ(window.Bottom, 29);
+}
+
+struct ClearCase {
+    const char* name;
+    SHORT windowTop;
+    std::vector<std::string> shown;  // the window's rows from its top
+    COORD cursor;                    // from the window's top-left
+    SHORT windowTopAfter;
+    SHORT shownTopAfter;  // the buffer row the first shown row is on afterwards
+};
+
+// The window shows a shell's lines, or the last round, when the quiz clears its screen: they go
+// up above the window, the window moving down the buffer while it can, and then the buffer's
+// content scrolling up. The rows down to the last row of text go, and no more.
+const std::vector<ClearCase> CLEAR_CASES = {
+    {"rows below the window", 0, {"C:\\> dir", "quiz.txt", "C:\\> capital-quiz"}, {0, 3}, 3, 0},
+    {"the window at the buffer's end", 30, {"Study round over!", "Press a key to play again"}, {25, 1}, 30, 28},
+    {"the cursor below the text", 0, {"a", "b"}, {4, 4}, 5, 0},
+    {"nothing on view", 0, {}, {0, 0}, 0, 0},
+};
+
+TEST_F(WindowsScreen, AClearKeepsTheTextOnViewAboveTheWindow) {
+    for (const ClearCase& c : CLEAR_CASES) {
+        SCOPED_TRACE(c.name);
+        platform::resetConsoleUse();
+        ScreenBuffer real;
+        ASSERT_TRUE(real.ready());
+        moveWindow(real.handle(), 0, c.windowTop);
+        for (size_t i = 0; i < c.shown.size(); ++i) {
+            showRow(real.handle(), static_cast<SHORT>(c.windowTop + i), c.shown[i]);
+        }
+        SetConsoleCursorPosition(real.handle(), COORD{c.cursor.X, static_cast<SHORT>(c.windowTop + c.cursor.Y)});
+        platform::WindowsPlatform windows;
+        resetConsoleState();
+        platform::setPlatform(&windows);
+        clearScreen(CLEAR_DEFAULT);
+
+        const SMALL_RECT window = windowOf(real.handle());
+        EXPECT_EQ(window.Top, c.windowTopAfter);
+        for (size_t i = 0; i < c.shown.size(); ++i) {
+            EXPECT_EQ(rowOf(real.handle(), static_cast<SHORT>(c.shownTopAfter + i)), c.shown[i]);
+        }
+        for (SHORT y = window.Top; y <= window.Bottom; ++y) EXPECT_EQ(rowOf(real.handle(), y), "") << "row " << y;
+        EXPECT_EQ(cursorOf(real.handle()).Y, window.Top);
+    }
+}
+
+// Ctrl+C while a key is redrawn: the redraw that comes after the ending changes nothing, so the
+// cursor the ending showed again stays shown.
+TEST_F(WindowsEndings, AfterAnEndingTheProgramChangesNothing) {
+    ScreenBuffer real;
+    ASSERT_TRUE(real.ready());
+    platform::WindowsPlatform windows;
+    CursorInfo found;
+    ASSERT_TRUE(windows.getCursorInfo(found));
+    ASSERT_TRUE(windows.setCursorInfo({found.size, false}));
+    platform::giveConsoleBack();
+    EXPECT_TRUE(imageOf(real.handle()).cursorInfo.visible);
+
+    EXPECT_FALSE(windows.setCursorInfo({found.size, false}));
+    EXPECT_FALSE(write(windows, "late", {0, 0}));
+    EXPECT_FALSE(windows.setConsoleMode(platform::StdStream::Input, ENABLE_PROCESSED_INPUT));
+    EXPECT_TRUE(imageOf(real.handle()).cursorInfo.visible);
+    EXPECT_EQ(rowOf(real.handle(), 0), "");
+}
+
+struct FreshLineCase {
+    const char* name;
+    std::vector<std::string> shown;  // the window's rows from its top
+    COORD cursor;
+    COORD after;
+    bool looked;  // the program has read its screen
+};
+
+// Whatever the program was doing when it ended, the shell's next prompt starts a line of its own.
+const std::vector<FreshLineCase> FRESH_LINE_CASES = {
+    {"the cursor inside an answer", {" 1 of 12", "Name the capital of Peru", "? Lima"}, {3, 2}, {0, 3}, true},
+    {"the cursor after the text", {"Press a key to play again"}, {25, 0}, {0, 1}, true},
+    {"the cursor at the start of a row", {"Study round over!", ""}, {0, 1}, {0, 1}, true},
+    {"the text on the window's last row", std::vector<std::string>(WINDOW_ROWS, "x"), {1, 9}, {0, 10}, true},
+    {"a screen the program never drew on", {"C:\\> capital-quiz --progress x"}, {5, 0}, {5, 0}, false},
+};
+
+TEST_F(WindowsEndings, TheCursorEndsAtTheStartOfAFreshLineBelowTheText) {
+    for (const FreshLineCase& c : FRESH_LINE_CASES) {
+        SCOPED_TRACE(c.name);
+        platform::resetConsoleUse();
+        ScreenBuffer real;
+        ASSERT_TRUE(real.ready());
+        for (size_t i = 0; i < c.shown.size(); ++i) showRow(real.handle(), static_cast<SHORT>(i), c.shown[i]);
+        SetConsoleCursorPosition(real.handle(), c.cursor);
+        platform::WindowsPlatform windows;
+        platform::ScreenBufferInfo info;
+        if (c.looked) {
+            ASSERT_TRUE(windows.getScreenBufferInfo(info));
+        }
+        platform::giveConsoleBack();
+        const COORD cursor = cursorOf(real.handle());
+        EXPECT_EQ(cursor.X, c.after.X);
+        EXPECT_EQ(cursor.Y, c.after.Y);
+        EXPECT_LE(cursor.Y, windowOf(real.handle()).Bottom);
+    }
+}
+
+// Messages in the user's language: a console shows their characters whatever its code page, and
+// a file gets them in the system's code page, as a Windows command writes them.
+TEST_F(WindowsEndings, MessagesKeepTheirCharacters) {
+    const std::string line = "capital-quiz: write error: Datentr\xC3\xA4ger voll.";
+    const std::wstring characters = L"capital-quiz: write error: Datentr\u00E4ger voll.";
+    ScreenBuffer real(60, HEIGHT, WINDOW_ROWS, 60);
+    ASSERT_TRUE(real.ready());
+    HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, real.handle());
+    platform::writeErrorLine(line);
+    std::wstring shown(characters.size(), L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(real.handle(), shown.data(), static_cast<DWORD>(shown.size()), COORD{0, 0}, &read);
+    EXPECT_TRUE(shown == characters);
+    EXPECT_EQ(cursorOf(real.handle()).Y, 1);
+
+    std::array<char, MAX_PATH> folder{};
+    std::array<char, MAX_PATH> path{};
+    GetTempPathA(MAX_PATH, folder.data());
+    ASSERT_NE(GetTempFileNameA(folder.data(), "cq", 0, path.data()), 0U);
+    HANDLE file = CreateFileA(path.data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetStdHandle(STD_ERROR_HANDLE, file);
+    platform::writeErrorLine(line);
+    SetStdHandle(STD_ERROR_HANDLE, standardError);
+    CloseHandle(file);
+    std::string written(256, '\0');
+    std::FILE* back = std::fopen(path.data(), "rb");
+    ASSERT_NE(back, nullptr);
+    written.resize(std::fread(written.data(), 1, written.size(), back));
+    (void)std::fclose(back);
+    DeleteFileA(path.data());
+    const std::wstring ended = characters + L"\r\n";
+    std::string ansi(ended.size() * 2, '\0');
+    ansi.resize(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, ended.data(), static_cast<int>(ended.size()),
+                                                        ansi.data(), static_cast<int>(ansi.size()), nullptr, nullptr)));
+    EXPECT_EQ(written, ansi);
+}
+
+// --- the keyboard ---
 
 INPUT_RECORD keyRecord(bool down, WORD virtualKey, WORD scanCode, uint8_t ch, DWORD state) {
     INPUT_RECORD record{};
@@ -329,8 +585,7 @@ INPUT_RECORD otherRecord(WORD type) {
     return record;
 }
 
-TEST(WindowsKeyboard, RecordsArriveAsTheConsoleQueuedThem) {
-    if (!consoleAttached()) GTEST_SKIP() << "no console input";
+TEST_F(WindowsKeyboard, RecordsArriveAsTheConsoleQueuedThem) {
     const std::vector<INPUT_RECORD> queued = {
         keyRecord(true, 'A', 0x1E, 'a', LEFT_CTRL_PRESSED | NUMLOCK_ON),
         keyRecord(false, 'A', 0x1E, 'a', 0),
@@ -371,8 +626,7 @@ TEST(WindowsKeyboard, RecordsArriveAsTheConsoleQueuedThem) {
     EXPECT_EQ(windows.readInput(none), 0);  // and does not wait
 }
 
-TEST(WindowsKeyboard, AWaitEndsAtItsLimitWithNothingPending) {
-    if (!consoleAttached()) GTEST_SKIP() << "no console input";
+TEST_F(WindowsKeyboard, AWaitEndsAtItsLimitWithNothingPending) {
     platform::WindowsPlatform windows;
     FlushConsoleInputBuffer(consoleInput());
     const ULONGLONG start = GetTickCount64();
@@ -404,8 +658,7 @@ const std::vector<ControlCase> CONTROL_CASES = {
     {"close with no handler", CTRL_CLOSE_EVENT, nullptr, true},
 };
 
-TEST(WindowsControlEvents, EveryEndingPutsTheInputModeBackAndWakesTheWait) {
-    if (!consoleAttached()) GTEST_SKIP() << "no console input";
+TEST_F(WindowsControlEvents, EveryEndingGivesTheInputModeBackAndWakesTheWait) {
     platform::WindowsPlatform windows;
     uint32_t found = 0;
     ASSERT_TRUE(windows.getConsoleMode(platform::StdStream::Input, found));
@@ -413,6 +666,7 @@ TEST(WindowsControlEvents, EveryEndingPutsTheInputModeBackAndWakesTheWait) {
     ASSERT_NE(found, changed);
     for (const ControlCase& c : CONTROL_CASES) {
         SCOPED_TRACE(c.name);
+        platform::resetConsoleUse();
         ASSERT_TRUE(windows.setConsoleMode(platform::StdStream::Input, changed));
         if (c.handler != nullptr) windows.setControlHandler(c.handler, true);
         ResetEvent(platform::controlEventSignal());
@@ -422,11 +676,38 @@ TEST(WindowsControlEvents, EveryEndingPutsTheInputModeBackAndWakesTheWait) {
         EXPECT_EQ(now, c.modeRestored ? found : changed);
         EXPECT_EQ(WaitForSingleObject(platform::controlEventSignal(), 0), WAIT_OBJECT_0);
         if (c.handler != nullptr) windows.setControlHandler(c.handler, false);
+        platform::giveConsoleBack();
     }
-    platform::restoreInputMode();
 }
 
-TEST(WindowsControlEvents, AControlEventEndsAWaitWithNoLimit) {
+// Another program on the console turned virtual-terminal input on: the arrows would come as
+// escape sequences, so the program keeps it off while it runs and gives it back at the ending.
+TEST_F(WindowsControlEvents, VirtualTerminalInputIsOffWhileTheProgramRuns) {
+    platform::WindowsPlatform windows;
+    DWORD user = 0;
+    ASSERT_NE(GetConsoleMode(consoleInput(), &user), 0);
+    user |= ENABLE_VIRTUAL_TERMINAL_INPUT;
+    ASSERT_NE(SetConsoleMode(consoleInput(), user), 0);
+    ASSERT_TRUE(windows.setConsoleMode(platform::StdStream::Input, user | ENABLE_PROCESSED_INPUT));
+    DWORD now = 0;
+    GetConsoleMode(consoleInput(), &now);
+    EXPECT_EQ(now, (user | ENABLE_PROCESSED_INPUT) & ~ENABLE_VIRTUAL_TERMINAL_INPUT);
+
+    SetConsoleMode(consoleInput(), now | ENABLE_VIRTUAL_TERMINAL_INPUT);  // as another program would
+    FlushConsoleInputBuffer(consoleInput());
+    windows.waitForInput(0);
+    DWORD kept = 0;
+    GetConsoleMode(consoleInput(), &kept);
+    EXPECT_EQ(kept, now);
+
+    platform::giveConsoleBack();
+    GetConsoleMode(consoleInput(), &now);
+    EXPECT_EQ(now, user);
+    SetConsoleMode(consoleInput(), user & ~ENABLE_VIRTUAL_TERMINAL_INPUT);
+}
+
+TEST(WindowsWait, AControlEventEndsAWaitWithNoLimit) {
+    platform::resetConsoleUse();
     platform::WindowsPlatform windows;
     windows.setControlHandler(takeEvent, true);
     if (consoleAttached()) FlushConsoleInputBuffer(consoleInput());
@@ -440,6 +721,7 @@ TEST(WindowsControlEvents, AControlEventEndsAWaitWithNoLimit) {
     EXPECT_GE(GetTickCount64() - start, 150U);  // it waited for the event
     closer.join();
     windows.setControlHandler(takeEvent, false);
+    platform::resetConsoleUse();
 }
 
 // --- the timer ---
