@@ -34,9 +34,13 @@ void writeToScreen(const char* bytes, int64_t count) {
 
 void hideCursor() { placeCursor(0, 0, 0); }
 
-void readCursor(LineEdit& e) {
+// Where the edit point shows, and the row where the screen scrolls: the view's last row, not the
+// window's, which lies lower when the window grew taller than the view. Read afresh before each
+// key, as the window may have changed meanwhile.
+void readScreen(LineEdit& e) {
     e.x = cursorColumn();
     e.y = cursorRow();
+    e.height = lastViewRow();
 }
 
 // The cell d cells on from x, y in reading order. Floor division keeps the column in 1 to W
@@ -199,19 +203,17 @@ Text editLine() {
     // carried out first, so the text starts on a fresh cell; placing the cursor would cancel it.
     consoleWrite(nullptr, 0, WRITE_EVEN_IF_EMPTY);
     LineEdit e;
-    const ScreenSize size = screenSize();
-    e.width = size.width;
-    e.height = size.height;
+    e.width = screenSize().width;
     const int wasVisible = static_cast<int>((placeCursor(0, 0, -1) >> 16) & 1);
     placeCursor(0, 0, 1);
     KeyCode code = 0;
     do {
         code = keyCodeOf(waitForKey());
-        readCursor(e);  // once the key is there: the window may have changed meanwhile, moving the text
+        readScreen(e);  // once the key is there: the window may have changed meanwhile, moving the text
         actOnKey(e, code);
         placeCursor(0, 0, 1);
     } while (code != KEY_ENTER && code != KEY_CTRL_ENTER);
-    readCursor(e);
+    readScreen(e);
     moveCursorBy(e, textLength(e) - e.editPos);
     placeCursor(0, 0, wasVisible);
     return std::move(e.text);

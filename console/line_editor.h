@@ -5,8 +5,9 @@
 
 #include "console/text.h"
 
-// One edit in progress: the text, the edit point, the screen size taken when the edit started
-// and the cursor cell (1-based column x, row y) that shows the edit point.
+// One edit in progress: the text, the edit point, the screen's width taken when the edit started,
+// the last row of the text view (where the screen scrolls) and the cursor cell (1-based column x,
+// row y) that shows the edit point.
 struct LineEdit {
     Text text;
     int64_t editPos = 0;

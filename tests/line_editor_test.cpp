@@ -282,6 +282,25 @@ TEST_F(LineEditorTest, EditingOnTheBottomRow) {
     }
 }
 
+// A window grown taller than the text view since the view was fixed: the answer scrolls inside
+// the view's rows as on a window of the view's height, and every key shows.
+TEST_F(LineEditorTest, AWindowTallerThanTheViewScrollsTheAnswerInsideTheView) {
+    openConsole(10, 12, 6);
+    printText(SCREEN, "one", PRINT_NEWLINE);  // fixes the view at the window's 6 rows
+    console.resizeWindow(12);
+    const std::string typed = std::string(60, 'a') + "bcdefghij";
+    EXPECT_EQ(answer({typed}), typed);
+    const std::string full(10, 'a');
+    const std::string blank(10, ' ');
+    std::string expected;
+    for (const std::string& row : {full, full, full, full, std::string("aabcdefghi"), padded("j", 10)}) {
+        expected += row + "\n";
+    }
+    for (int row = 7; row <= 12; ++row) expected += blank + "\n";
+    EXPECT_EQ(screenDuringEdit, expected);
+    EXPECT_EQ(editCursor(), std::make_pair(2, 6));
+}
+
 // Whatever the edit point, the line end comes after the whole text: the next line starts on the
 // row below its last one, an empty row when the text ends in the last column.
 TEST_F(LineEditorTest, TheNextLineStartsBelowTheWholeAnswer) {

@@ -203,6 +203,33 @@ class ResizedWindow(unittest.TestCase):
             self.assertEqual(terminal.cursor(), (3, 3))
 
 
+class AnswerPastTheViewsLastRow(unittest.TestCase):
+    # The window's size at the start, its size once the first prompt shows, and the question
+    # typed at: the second when the edit is to start in the new window. Either way the text view
+    # ends on row 6, and a long answer must scroll it at each key past its bottom-right cell
+    # instead of writing every key over that cell.
+    CASES = [
+        ("a window grown taller than the view, before the edit", (40, 6), (40, 12), 2),
+        ("a window shrunk during the edit", (40, 12), (40, 6), 1),
+    ]
+
+    def test_every_key_shows_and_the_view_scrolls(self):
+        for name, start, resized, number in self.CASES:
+            with self.subTest(name), Terminal(PROGRAM, *start) as terminal:
+                terminal.wait_for_prompt(1)
+                terminal.resize(*resized)
+                if number == 2:
+                    terminal.send("Enter")
+                    terminal.wait_for_prompt(2)
+                typed = "x" * 250 + "END"
+                terminal.type(typed)
+                rows = terminal.wait_for(lambda r: r[5].endswith("END"), what="the answer's end on row 6")
+                shown = "".join(row.ljust(40) for row in rows[:5]) + rows[5]
+                self.assertEqual(shown, ("? " + typed)[-len(shown):])
+                self.assertEqual(rows[6:], [""] * (resized[1] - 6), "rows below the view stay blank")
+                self.assertEqual(terminal.cursor(), (len(rows[5]) + 1, 6))
+
+
 class ResizedWhileAnswering(unittest.TestCase):
     def test_the_screen_follows_the_window_and_keeps_the_text(self):
         with Terminal(PROGRAM) as terminal:
