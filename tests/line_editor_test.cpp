@@ -63,6 +63,10 @@ struct Screen {
     int height;
 };
 
+std::string padded(const std::string& text, int width) {
+    return text + std::string(static_cast<size_t>(width) - text.size(), ' ');
+}
+
 class LineEditorTest : public ConsoleFixture<> {
 protected:
     void useScreen(Screen size) { openConsole(size.width, size.height, size.height); }
@@ -99,10 +103,6 @@ protected:
     std::pair<int, int> editCursor() const { return {duringEdit.x + 1, duringEdit.y + 1}; }
 
     std::string row(int screenRow) const { return console.rowText(screenRow - 1); }
-
-    static std::string padded(const std::string& text, int width) {
-        return text + std::string(static_cast<size_t>(width) - text.size(), ' ');
-    }
 
     platform::Coord duringEdit;
     std::string screenDuringEdit;
@@ -368,7 +368,7 @@ TEST_F(LineEditorTest, MoveCursorByStepsInReadingOrder) {
         {"back from column 1", {1, 2}, -1, {10, 1}, {10, 1}, false},
         {"back a whole row", {4, 3}, -10, {4, 2}, {4, 2}, false},
         {"back above the screen", {5, 1}, -25, {10, -2}, {5, 1}, false},
-        {"just past the last cell scrolls", {10, 4}, 1, {1, 5}, {1, 4}, true},
+        {"just past the last cell scrolls", {10, 4}, 1, {1, 4}, {1, 4}, true},
         {"further below the screen is refused", {5, 4}, 10, {5, 5}, {5, 4}, false},
     };
     for (const Case& c : cases) {
@@ -424,6 +424,50 @@ TEST_F(CursorVisibilityTest, TheCursorShowsOnlyWhileWaitingForKeysAndIsThenAsBef
         EXPECT_EQ(console.visibleWrites, 0);
         EXPECT_EQ(console.cursorVisible(), visibleBefore);
     }
+}
+
+// The cells written, to tell how much a key or a paste redraws.
+class CountingConsole : public platform::MemoryConsole {
+public:
+    using MemoryConsole::MemoryConsole;
+    bool writeCells(const platform::Cell* cells, int16_t count, platform::Coord at) override {
+        cellsWritten += count;
+        return MemoryConsole::writeCells(cells, count, at);
+    }
+    int64_t cellsWritten = 0;
+};
+
+class RedrawTest : public ConsoleFixture<CountingConsole> {};
+
+// Keys already waiting are all taken before anything is drawn, and only what is on the screen is
+// drawn: a paste at the start of an answer longer than the screen costs about a screenful, not the
+// rest of the answer again for each of its keys. The screen then shows the end of the new text.
+TEST_F(RedrawTest, APasteAtTheStartOfALongAnswerIsDrawnOnceAndOnlyOnTheScreen) {
+    const std::string typed(3000, 'a');
+    const std::string pasted(500, 'X');
+    console.typeText(typed);
+    int waits = 0;
+    int64_t pasteCells = 0;
+    console.onIdle = [&] {
+        if (++waits == 1) {
+            console.cellsWritten = 0;
+            console.typeKey(HOME);
+            console.typeText(pasted);
+            console.typeKey(END);
+        } else {
+            pasteCells = console.cellsWritten;
+            console.typeText("\r");
+        }
+    };
+    const Text prompt;
+    EXPECT_EQ(readConsoleLine(&prompt, -1, 0), pasted + typed);
+    EXPECT_LE(pasteCells, 80 * 25 + 500);
+    const std::string cells = "? " + pasted + typed;  // 3502 cells: 43 full rows and 62 on the last
+    std::string window;
+    for (size_t row = 19; row < 44; ++row) window += padded(cells.substr(row * 80, 80), 80) + "\n";
+    EXPECT_EQ(console.windowText(), window);
+    EXPECT_EQ(console.cursor().x, 62);
+    EXPECT_EQ(console.cursor().y, 24);
 }
 
 // The editor sleeps in the platform's key wait with no time limit: it returns when a key arrives.

@@ -182,6 +182,25 @@ class TerminalEditingTest(unittest.TestCase):
         session.expect_answer(c, len(c), timeout=60)
         self.assertTrue(session.finish(country, c))
 
+    def test_pastes_inside_a_long_answer_show_in_place(self):
+        session = Session(80, 25)
+        self.addCleanup(session.close)
+        country = session.next_question()
+        text = "".join(chr(ord("a") + i % 26) for i in range(1000))
+        session.term.paste(text.encode())
+        session.expect_answer(text, len(text), timeout=30)
+        # At the start, then in the middle: the rest of the answer moves on behind each paste.
+        session.press("Home")
+        session.term.paste(b"X" * 300)
+        text = "X" * 300 + text
+        session.expect_answer(text, 300, timeout=30)
+        session.press(*["Right"] * 200)
+        session.term.paste(b"Y" * 150)
+        text = text[:500] + "Y" * 150 + text[500:]
+        session.expect_answer(text, 650, timeout=30)
+        session.press("Enter")
+        session.term.wait_for_text("Correct answer is " + CAPITALS[country])
+
     def test_terminal_strings_and_reports_type_nothing(self):
         session = Session(80, 25)
         self.addCleanup(session.close)
