@@ -101,13 +101,25 @@ void drawOnScreen(LineEdit& e) {
     e.cursorRow = cursorRow();
 }
 
-// Without a console the edit goes out as a stream, which cannot move back: the changed end of
-// the text, and blanks where a longer text stood.
+// Without a console the edit goes out as a stream. Typed at the end of the line, it is the typed
+// bytes. Otherwise a file or a pipe gets the changed end of the text, and blanks where a longer
+// text stood; a terminal shows the edit as one line can: back to the line's start (a carriage
+// return) and the whole line again, those blanks included, then back to the edit point the same
+// way.
 void echoPlain(const LineEdit& e) {
-    if (e.changedFrom == NOTHING_CHANGED) return;
+    if (e.changedFrom == NOTHING_CHANGED && e.editPos == e.shownPos) return;
     const int64_t length = textLength(e);
-    Text tail = e.text.substr(static_cast<size_t>(std::min(e.changedFrom, length)));
-    writeToScreen(tail.append(static_cast<size_t>(std::max<int64_t>(e.shownLength - length, 0)), ' '));
+    const auto blanks = static_cast<size_t>(std::max<int64_t>(e.shownLength - length, 0));
+    const bool typedAtEnd = e.shownPos == e.shownLength && e.changedFrom >= e.shownLength && e.editPos == length;
+    if (!e.plainTerminal || typedAtEnd) {
+        Text tail = e.text.substr(static_cast<size_t>(std::min(e.changedFrom, length)));
+        writeToScreen(tail.append(blanks, ' '));
+        return;
+    }
+    const Text lineStart = "\r" + e.lead;
+    Text line = lineStart + e.text + Text(blanks, ' ');
+    if (blanks > 0 || e.editPos < length) line += lineStart + e.text.substr(0, static_cast<size_t>(e.editPos));
+    writeToScreen(line);
 }
 
 void showEdit(LineEdit& e) {
@@ -239,14 +251,27 @@ bool takeKeys(LineEdit& e, Text key) {
     }
 }
 
-LineEdit startEdit() {
+LineEdit startEdit(const Text& lead) {
     LineEdit e;
     e.width = screenSize().width;
     e.height = lastViewRow();
     e.x = cursorColumn();
     e.y = cursorRow();
     e.cursorRow = e.y;
+    e.lead = lead;
+    uint32_t mode = 0;
+    e.plainTerminal = platform::currentPlatform().getConsoleMode(consoleHandle(0), mode);
     return e;
+}
+
+// The cursor goes after the whole text, so that the line end follows it. A file or a pipe
+// already has the text.
+void finishEdit(LineEdit& e) {
+    if (onConsole()) {
+        moveCursorBy(e, textLength(e) - e.editPos);
+    } else if (e.plainTerminal) {
+        writeToScreen(e.text.substr(static_cast<size_t>(e.editPos)));
+    }
 }
 
 }  // namespace
@@ -266,11 +291,11 @@ void moveCursorBy(LineEdit& e, int64_t d) {
     e.y = to.row;
 }
 
-Text editLine() {
+Text editLine(const Text& lead) {
     // A wrap still owed after the bottom-right cell, by the prompt or by earlier output, is
     // carried out first, so the text starts on a fresh cell; placing the cursor would cancel it.
     consoleWrite(nullptr, 0, WRITE_EVEN_IF_EMPTY);
-    LineEdit e = startEdit();
+    LineEdit e = startEdit(lead);
     const int wasVisible = static_cast<int>((placeCursor(0, 0, -1) >> 16) & 1);
     placeCursor(0, 0, 1);
     bool ended = false;
@@ -281,17 +306,19 @@ Text editLine() {
         showEdit(e);
         placeCursor(0, 0, 1);
     }
-    if (onConsole()) moveCursorBy(e, textLength(e) - e.editPos);  // the line end follows the whole text
+    finishEdit(e);
     placeCursor(0, 0, wasVisible);
     return std::move(e.text);
 }
 
 Text readConsoleLine(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd) {
+    Text lead;
     if (prompt != nullptr) {
+        lead = *prompt + (addQuestionMark != 0 ? "? " : "");
         if (!prompt->empty()) printText(SCREEN, *prompt, 0);
         if (addQuestionMark != 0) printLiteral(SCREEN, "? ", 0);
     }
-    Text text = editLine();
+    Text text = editLine(lead);
     if (addLineEnd != 0) printLiteral(SCREEN, "", PRINT_NEWLINE);
     return text;
 }

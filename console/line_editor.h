@@ -25,11 +25,16 @@ struct LineEdit {
     int x = 1;
     int y = 1;
     int cursorRow = 1;  // the console cursor's row as the last drawing left it
+    // Without a console: what stands before the text on its line, and whether the output is a
+    // terminal, which can go back to the line's start and show it again.
+    Text lead;
+    bool plainTerminal = false;
 };
 
 // The prompt, then a line typed in the editor; returns the typed text.
 Text readConsoleLine(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd);
-Text editLine();
+// `lead` is what was printed before the text on its line.
+Text editLine(const Text& lead = {});
 
 // Moves the cursor d cells on in reading order (back for negative d) from x, y and updates them.
 void moveCursorBy(LineEdit& edit, int64_t d);

@@ -470,6 +470,74 @@ TEST_F(RedrawTest, APasteAtTheStartOfALongAnswerIsDrawnOnceAndOnlyOnTheScreen) {
     EXPECT_EQ(console.cursor().y, 24);
 }
 
+// What a terminal one row high shows of the bytes written to it: a carriage return goes back to
+// the row's start, any other byte takes the next cell. The row without its blank end, and the
+// cursor's column.
+std::pair<std::string, size_t> oneRowShows(const std::string& bytes) {
+    std::string row;
+    size_t column = 0;
+    for (const char byte : bytes) {
+        if (byte == '\r') {
+            column = 0;
+            continue;
+        }
+        if (column == row.size()) row += ' ';
+        row[column++] = byte;
+    }
+    return {row.substr(0, row.find_last_not_of(' ') + 1), column};
+}
+
+// Without a console the edit goes out as a stream, one wait for keys after another. A terminal
+// (here one row high) shows the line as it stands, with the cursor on the edit point and, after
+// Enter, after the text; a file or a pipe gets the changed ends and blanks.
+class PlainEditTest : public ConsoleFixture<> {};
+
+TEST_F(PlainEditTest, ATerminalShowsTheLineAsItStandsAStreamGetsTheChangedEnds) {
+    struct Case {
+        const char* name;
+        std::vector<Key> batches;
+        Text text;
+        std::string pipe;  // what a file or a pipe gets after the prompt
+    };
+    const Case cases[] = {
+        {"typing", {"Li", "ma"}, "Lima", "Lima"},
+        {"backspace, then a letter", {"Lima", BACKSPACE, "x"}, "Limx", "Lima x"},
+        {"a letter put in before the end", {"Lma", LEFT, LEFT, "i"}, "Lima", "Lmaima"},
+        {"esc", {"Quito", ESC, "Lima"}, "Lima", "Quito     Lima"},
+        {"delete from the start", {"xLima", HOME, DEL}, "Lima", "xLimaLima "},
+    };
+    for (const bool terminal : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (terminal ? ", on a terminal" : ", to a pipe"));
+            openConsole(80, 1, 1);
+            console.outputIsConsole = terminal;
+            size_t next = 0;
+            std::pair<std::string, size_t> duringEdit;
+            console.onIdle = [&] {
+                duringEdit = oneRowShows(console.output);
+                if (next < c.batches.size()) {
+                    const Key& key = c.batches[next++];
+                    if (const auto* text = std::get_if<std::string>(&key)) {
+                        console.typeText(*text);
+                    } else {
+                        console.typeKey(std::get<KeyEvent>(key));
+                    }
+                } else {
+                    console.typeText("\r");
+                }
+            };
+            const Text prompt;
+            EXPECT_EQ(readConsoleLine(&prompt, -1, 0), c.text);
+            if (terminal) {
+                EXPECT_EQ(duringEdit.first, "? " + c.text);
+                EXPECT_EQ(oneRowShows(console.output), std::make_pair("? " + c.text, c.text.size() + 2));
+            } else {
+                EXPECT_EQ(console.output, "? " + c.pipe);
+            }
+        }
+    }
+}
+
 // The editor sleeps in the platform's key wait with no time limit: it returns when a key arrives.
 TEST_F(LineEditorTest, WaitsForKeysWithoutTimeLimit) {
     int idle = 0;

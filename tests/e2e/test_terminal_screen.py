@@ -318,6 +318,12 @@ class TinyTerminal(unittest.TestCase):
             terminal.wait_for(lambda rows: rows == ["?"], what="the prompt")
             terminal.type("Lima")
             terminal.wait_for(lambda rows: rows == ["? Lima"], what="the echo")
+            # An edit shows as the line is then, the cursor on the edit point.
+            terminal.send("BSpace")
+            terminal.wait_for(lambda rows: rows == ["? Lim"], what="the line after Backspace")
+            terminal.type("x")
+            terminal.press("Home", "Right")
+            terminal.wait_for(lambda rows: rows == ["? Limx"] and terminal.cursor() == (4, 1), what="the edited line")
             terminal.send("Enter")
             terminal.wait_for(lambda rows: rows == ["?"], what="the next prompt")
             self.assertIsNotNone(terminal.pid())
