@@ -89,8 +89,23 @@ void redraw(LineEdit& e, int64_t start, int64_t end) {
     }
 }
 
+// A text that now ends above the screen (a long answer cleared, or cut down from its start) would
+// show nothing of itself, nor of what is typed next: it starts again at the screen's top-left
+// cell, over the cells that showed the text before.
+void bringTextBack(LineEdit& e) {
+    if (cellAfter(e, textLength(e) - e.shownPos).row >= 1) return;
+    const int64_t stillShown = std::max<int64_t>(e.shownLength - firstOnScreen(e), 0);
+    placeCursor(1, 1, -1);
+    e.x = 1;
+    e.y = 1;
+    e.shownPos = 0;
+    e.shownLength = stillShown;
+    e.changedFrom = 0;
+}
+
 // Of the bytes whose cells changed, those above the screen cannot be drawn.
 void drawOnScreen(LineEdit& e) {
+    bringTextBack(e);
     const int64_t end = std::max(e.shownLength, textLength(e));
     const int64_t start = std::max(e.changedFrom, firstOnScreen(e));
     if (start < end) {

@@ -61,6 +61,7 @@ struct Model {
     // The cells after the text up to `longest` were once shown as text and show blanks. The
     // editor shows the text after the keys that came together, and before a Delete's tone.
     size_t longest = 0;
+    int64_t shownLength = 0;  // the text's length when it was last shown
     // A change of the text once lay above the window, where the buffer's rows are not drawn again.
     bool lost = false;
     int64_t changedFrom = NONE;     // the first byte the keys since the last check changed
@@ -93,8 +94,26 @@ void erase(Model& m, int64_t at) {
     m.text.erase(static_cast<size_t>(at), 1);
 }
 
+// The editor shows the keys so far. A text that then ends above the window starts again at the
+// window's top-left cell, over the cells that showed it before; the prompt and the text above
+// the window are no longer where the model puts them.
+void shownNow(Model& m, TrackingConsole& console) {
+    const auto promptLength = static_cast<int64_t>(m.prompt.size());
+    const platform::Rect window = console.window();
+    size_t blankUpTo = m.longest;
+    if (cellAt(m, console, promptLength + static_cast<int64_t>(m.text.size())).y < window.top) {
+        const Position shownEnd = cellAt(m, console, promptLength + m.shownLength);
+        blankUpTo = static_cast<size_t>(std::max<int64_t>((shownEnd.y - window.top) * m.width + shownEnd.x, 0));
+        console.markRow = window.top;
+        m.markX = -promptLength;
+        m.lost = true;
+    }
+    m.longest = std::max(blankUpTo, m.text.size());
+    m.shownLength = static_cast<int64_t>(m.text.size());
+}
+
 // The key table of the editor, on the text and the edit point only.
-void applyKey(Model& m, KeyCode code) {
+void applyKey(Model& m, KeyCode code, TrackingConsole& console) {
     const auto length = static_cast<int64_t>(m.text.size());
     switch (code) {
         case KEY_BACKSPACE:
@@ -111,7 +130,7 @@ void applyKey(Model& m, KeyCode code) {
         case KEY_DELETE:
             if (m.editPos == length) {
                 ++m.beeps;
-                m.longest = std::max(m.longest, m.text.size());
+                shownNow(m, console);
             }
             if (m.editPos < length) erase(m, m.editPos);
             break;
@@ -143,12 +162,12 @@ bool cursorAt(const TrackingConsole& console, Position at) {
 }
 
 // Keys that came together, up to the Enter that ends the edit.
-void applyKeys(Model& m, const std::vector<KeyCode>& codes) {
+void applyKeys(Model& m, const std::vector<KeyCode>& codes, TrackingConsole& console) {
     for (const KeyCode code : codes) {
         if (code == KEY_ENTER || code == KEY_CTRL_ENTER) break;
-        applyKey(m, code);
+        applyKey(m, code, console);
     }
-    m.longest = std::max(m.longest, m.text.size());
+    shownNow(m, console);
 }
 
 // A change whose cells lie above the window is not drawn there: from then on the buffer's rows
@@ -270,6 +289,13 @@ constexpr uint8_t TOGETHER = 0x10;
 // The most keys that come together: well within the key buffer.
 constexpr size_t MOST_TOGETHER = 64;
 
+// Whether more keys may come together with these. A Delete at the end of the text shows the
+// keys before it, which may move the window, so that the model could not tell how the keys after
+// it are drawn: it ends the keys that come together.
+bool goesOn(const std::vector<KeyCode>& together) {
+    return together.size() < MOST_TOGETHER && std::ranges::find(together, KEY_DELETE) == together.end();
+}
+
 // The codes of the keys waiting in the key buffer, oldest first.
 std::vector<KeyCode> waitingKeys() {
     KeyBuffer& buffer = consoleState().keyboard.buffer;
@@ -334,23 +360,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint8_t byte : m.prompt) m.shown[byte] = true;
 
     // Each wait for a key checks what the keys before it did, then types events until they give
-    // a key, and on while the next event comes together with it; once the input is used up,
-    // Enter.
-    std::vector<KeyCode> pending;
+    // a key, and on while the next event comes together with it (once the input is used up,
+    // Enter), and applies them to the model as the editor is about to.
     console.onIdle = [&] {
-        applyKeys(m, pending);
         checkDuringEdit(m, console);
-        while (!in.empty()) {
+        std::vector<KeyCode> pending;
+        while (!in.empty() && pending.empty()) {
             console.typeKey(nextEvent(in));
             if (keyAvailable() == 0) continue;
             pending = waitingKeys();
-            if (in.empty() || (in.peek() & TOGETHER) == 0 || pending.size() >= MOST_TOGETHER) return;
+            if (!in.empty() && (in.peek() & TOGETHER) != 0 && goesOn(pending)) pending.clear();
         }
-        console.typeText("\r");
-        pending = {KEY_ENTER};
+        if (pending.empty()) {
+            console.typeText("\r");
+            pending = {KEY_ENTER};
+        }
+        applyKeys(m, pending, console);
     };
     const Text line = readConsoleLine(noPrompt ? nullptr : &prompt, questionMark ? 1 : 0, lineEnd ? 1 : 0);
-    applyKeys(m, pending);
 
     // The text holds only what the keys typed, the cursor stands after it (or at the start of
     // the next row once the line is ended) and shows as it did before.
@@ -359,10 +386,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (byte < 32) __builtin_trap();
     }
     if (console.cursorVisible() != visibleBefore) __builtin_trap();
-    // The end of a text that shrank after its start went above the window may lie above it too.
     const Position end = cellAt(m, console, static_cast<int64_t>(m.prompt.size() + m.text.size()));
-    const bool endShown = end.y >= console.window().top;
-    if (endShown && !cursorAt(console, lineEnd ? Position{0, end.y + 1} : end)) __builtin_trap();
+    if (!cursorAt(console, lineEnd ? Position{0, end.y + 1} : end)) __builtin_trap();
     noteChangeAbove(m, console);
     checkGrid(m, console);
     return 0;

@@ -426,6 +426,44 @@ TEST_F(CursorVisibilityTest, TheCursorShowsOnlyWhileWaitingForKeysAndIsThenAsBef
     }
 }
 
+// An answer longer than the screen, cleared or cut down until it ends above the screen, starts
+// again at the screen's top-left cell, so that what is typed next shows.
+TEST_F(LineEditorTest, ATextThatEndsAboveTheScreenStartsAgainAtItsTop) {
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        Text text;
+    };
+    const std::string typed(3000, 'a');
+    std::vector<Key> cutDown{HOME};
+    for (int i = 0; i < 2990; ++i) cutDown.emplace_back(DEL);
+    cutDown.emplace_back("Lima");
+    const Case cases[] = {
+        {"cleared", {ESC, "Lima"}, "Lima"},
+        {"cut down from its start", cutDown, "Lima" + std::string(10, 'a')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useScreen({80, 25});
+        console.typeText(typed);
+        int waits = 0;
+        console.onIdle = [&] {
+            if (++waits == 1) {
+                type(c.keys);
+            } else {
+                duringEdit = console.cursor();
+                screenDuringEdit = console.windowText();
+                console.typeText("\r");
+            }
+        };
+        EXPECT_EQ(readAnswer(), c.text);
+        std::string window = padded(c.text, 80) + "\n";
+        for (int row = 2; row <= 25; ++row) window += std::string(80, ' ') + "\n";
+        EXPECT_EQ(screenDuringEdit, window);
+        EXPECT_EQ(editCursor(), std::make_pair(5, 1));
+    }
+}
+
 // The cells written, to tell how much a key or a paste redraws.
 class CountingConsole : public platform::MemoryConsole {
 public:
