@@ -1,5 +1,6 @@
-// The terminal keyboard in a pseudo-terminal, in a child process of its own: raw mode, and the
-// time-out that tells a lone Esc from the start of a sequence and ends a string.
+// The terminal keyboard in a pseudo-terminal, in a child process of its own: raw mode, the short
+// time-out that tells a lone Esc from the start of a sequence, the longer one a sequence cut by a
+// slow link gets, and strings passed over whatever the pauses in them.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -119,31 +120,45 @@ int endOfChild(pid_t pid) {
     return status;
 }
 
-TEST(TerminalKeyboardTest, LoneEscArrivesAfterThePauseAndSplitSequencesStayOneKey) {
-    const PtyChild child = startKeyboardChild(5);
+// Writes the bytes, then waits as a slow link may between two parts of what a terminal sent.
+void sendThenPause(const PtyChild& child, const std::string& bytes, int ms) {
+    ASSERT_EQ(::write(child.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+TEST(TerminalKeyboardTest, LoneEscArrivesAfterAShortPauseCutSequencesAndStringsAfterLongOnes) {
+    const PtyChild child = startKeyboardChild(7);
     ASSERT_EQ(readLine(child.report), "raw");
 
     const KeySeen esc = sendAndRead(child, "\x1b");
     EXPECT_EQ(esc.virtualKey, platform::vk::Escape);
     EXPECT_GE(esc.ms, 25);    // held back for the rest of a possible sequence,
-    EXPECT_LE(esc.ms, 300);   // then released without another byte,
+    EXPECT_LE(esc.ms, 200);   // then released without another byte, well before a slow link's time,
     EXPECT_LE(esc.waits, 5);  // by a wait that ends at the deadline, not by spinning
 
-    ASSERT_EQ(::write(child.master, "\x1b[", 2), 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(sendAndRead(child, "1;5A").virtualKey, platform::vk::Up);
+    // A sequence cut after its start waits for its rest through a slow link's pause: Ctrl+Left.
+    sendThenPause(child, "\x1b[", 150);
+    EXPECT_EQ(sendAndRead(child, "1;5D").virtualKey, platform::vk::Left);
+    // One that never goes on is, after that pause, the key its bytes make alone: Alt+[.
+    const KeySeen altBracket = sendAndRead(child, "\x1b[");
+    EXPECT_EQ(altBracket.character, '[');
+    EXPECT_GE(altBracket.ms, 250);
+    EXPECT_LE(altBracket.waits, 5);
 
     const KeySeen enter = sendAndRead(child, "\r");
     EXPECT_EQ(enter.character, 13);
     EXPECT_LE(enter.ms, 100);  // a whole key is not held back
 
+    // Strings cut by pauses longer than any time-out type nothing up to their ends.
+    sendThenPause(child, "\x1b]0;cut ac", 400);
+    sendThenPause(child, "ross reads\x07", 50);
     EXPECT_EQ(sendAndRead(child, "q").character, 'q');
-
-    // A string whose end never comes types nothing, and ends with the pause after it.
-    const std::string unended = "\x1b]0;title";
-    ASSERT_EQ(::write(child.master, unended.data(), unended.size()), static_cast<ssize_t>(unended.size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sendThenPause(child, "\x1bP1$r", 400);
+    sendThenPause(child, "0m\x1b", 400);
+    sendThenPause(child, "\\", 50);
     EXPECT_EQ(sendAndRead(child, "r").character, 'r');
+    sendThenPause(child, "\x1b_never ended", 400);
+    EXPECT_EQ(sendAndRead(child, "s\x7f").character, '\b');  // ended by a byte no string holds
 
     const int status = endOfChild(child.pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -227,6 +227,37 @@ class TerminalEditingTest(unittest.TestCase):
         session.expect_answer(c, len(c))
         self.assertTrue(session.finish(country, c))
 
+    def test_strings_and_sequences_cut_by_pauses_type_nothing(self):
+        session = Session(80, 25)
+        self.addCleanup(session.close)
+        country = session.next_question()
+        c = CAPITALS[country]
+        # The pieces come with pauses between them, as a slow link delivers what the terminal sent
+        # at once: a title, a DCS status reply and an APC string cut anywhere, with pauses longer
+        # than any time-out, and Ctrl+Left cut after its start, with a pause a slow link makes.
+        cut = [
+            ((b"\x1b]0;cut ac", b"ross reads\x07"), 0.5),
+            ((b"\x1bP1$r", b"0m\x1b", b"\\"), 0.5),
+            ((b"\x1b_ap", b"c\x1b\\"), 0.5),
+            ((b"\x1b[", b"1;5D"), 0.15),
+        ]
+        typed = ""
+        for i, (pieces, pause) in enumerate(cut):
+            for piece in pieces:
+                session.term.send_bytes(piece)
+                time.sleep(pause)
+            letter = c[i:i + 1]
+            session.term.send_bytes(letter.encode())
+            typed += letter
+            session.expect_answer(typed, len(typed))
+        if len(c) > len(typed):
+            session.press(c[len(typed):])
+        # A lone Esc is still the key that clears the answer.
+        session.press("Escape")
+        session.expect_answer("", 0)
+        session.press(c)
+        self.assertTrue(session.finish(country, c))
+
     def test_idle_answer_line_sleeps(self):
         session = Session(80, 25)
         self.addCleanup(session.close)
