@@ -383,6 +383,43 @@ TEST(TerminalScreen, SendsOnlyWhatChanged) {
     EXPECT_EQ(flush(screen), "\x1b[25;1H\n\x1b[H") << "the one row of text scrolls off, and nothing is left to erase";
 }
 
+// The terminal driver's line feed mode as the tests set it, and how often it was asked.
+struct LineFeedMode {
+    bool returns = true;
+    int asked = 0;
+};
+LineFeedMode lineFeedMode;
+
+bool askLineFeedMode() {
+    ++lineFeedMode.asked;
+    return lineFeedMode.returns;
+}
+
+// Another program may change the driver's modes (stty onlcr) while the program waits: the mode is
+// asked at the first line feed that moves the cursor after each drawing, and only then.
+TEST(TerminalScreen, TheLineFeedModeIsAskedAgainAfterEachDrawingOnlyWhenALineFeedMoves) {
+    lineFeedMode = {};
+    TerminalScreen screen = newScreen(20, 4);
+    screen.askLineFeedMode = askLineFeedMode;
+    store(screen, "ab", 0, 0);
+    platform::moveCursor(screen, at(2, 0));
+    EXPECT_EQ(flush(screen), "\x1b[Hab");
+    store(screen, "cd", 0, 1);
+    platform::moveCursor(screen, at(2, 1));
+    EXPECT_EQ(flush(screen), "\ncd") << "a line feed returns";
+    EXPECT_EQ(lineFeedMode.asked, 1);
+    lineFeedMode.returns = false;
+    store(screen, "e", 2, 1);
+    platform::moveCursor(screen, at(3, 1));
+    EXPECT_EQ(flush(screen), "e");
+    EXPECT_EQ(lineFeedMode.asked, 1) << "typing along a row asks nothing";
+    store(screen, "fg", 0, 2);
+    store(screen, "hi", 0, 3);
+    platform::moveCursor(screen, at(2, 3));
+    EXPECT_EQ(flush(screen), "\r\nfg\r\nhi") << "the line feed no longer returns";
+    EXPECT_EQ(lineFeedMode.asked, 2) << "asked once in a drawing";
+}
+
 TEST(TerminalScreen, WholeScreenScrollPushesLinesIntoScrollBack) {
     TerminalScreen screen = newScreen(20, 4);
     ModelTerminal terminal(20, 4);

@@ -124,7 +124,7 @@ PosixPlatform::PosixPlatform()
     outputIsTerminal_ = isControllingTerminal(STDOUT_FILENO);
     drawsScreen_ = outputIsTerminal_ && !declaresNoCursor();
     screen_->utf8 = localeIsUtf8();
-    screen_->lineFeedReturns = outputIsTerminal_ && lineFeedReturnsCarriage();
+    if (drawsScreen_) screen_->askLineFeedMode = lineFeedReturnsCarriage;
     termios current{};
     if (inputIsTerminal_ && tcgetattr(STDIN_FILENO, &current) == 0 && (current.c_lflag & ISIG) != 0) {
         inputMode_ = INPUT_PROCESSED;
@@ -309,7 +309,6 @@ void PosixPlatform::flushScreen() {
     if (redraw) {
         forgetTerminalContent(screen);
         sizeKnown_ = false;
-        screen.lineFeedReturns = lineFeedReturnsCarriage();  // another program may have set the modes meanwhile
     }
     if (screen.changed || !screen.untouched) updateTerminalSize();
     drawTerminalScreen(screen);

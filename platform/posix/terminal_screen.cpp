@@ -128,9 +128,17 @@ std::string moveAlongRow(const TerminalScreen& screen, Coord from, int toX) {
     return rewrite.empty() ? move : rewrite;
 }
 
+bool lineFeedReturns(TerminalScreen& screen) {
+    if (!screen.lineFeedModeKnown && screen.askLineFeedMode != nullptr) {
+        screen.lineFeedReturns = screen.askLineFeedMode();
+        screen.lineFeedModeKnown = true;
+    }
+    return screen.lineFeedReturns;
+}
+
 // The shortest sequence that takes the terminal's cursor to `to`. A line feed is only used
 // above the bottom row, where it cannot scroll.
-std::string cursorMove(const TerminalScreen& screen, Coord to) {
+std::string cursorMove(TerminalScreen& screen, Coord to) {
     std::string absolute = absoluteMove(screen, to);
     if (!screen.terminalCursorKnown) return absolute;
     const Coord from = screen.terminalCursor;
@@ -139,7 +147,7 @@ std::string cursorMove(const TerminalScreen& screen, Coord to) {
     if (to.y == from.y) {
         relative = moveAlongRow(screen, from, to.x);
     } else if (to.y == from.y + 1) {
-        relative = (screen.lineFeedReturns ? "\n" : "\r\n") + moveAlongRow(screen, {0, to.y}, to.x);
+        relative = (lineFeedReturns(screen) ? "\n" : "\r\n") + moveAlongRow(screen, {0, to.y}, to.x);
     } else {
         return absolute;
     }
@@ -253,6 +261,15 @@ void drawCells(TerminalScreen& screen) {
         if (gridRow(screen, y).changed) drawRow(screen, y);
     }
     for (GridRow& row : screen.rows) row.changed = false;
+}
+
+void showTerminalCursor(TerminalScreen& screen) {
+    const bool visible = screen.cursorInfo.visible;
+    if (!screen.terminalVisibilityKnown || screen.terminalCursorVisible != visible) {
+        screen.output += visible ? "\x1b[?25h" : "\x1b[?25l";
+        screen.terminalVisibilityKnown = true;
+        screen.terminalCursorVisible = visible;
+    }
 }
 
 // Rows that went into the terminal's scroll-back. A growth of the grid pulls back fewer rows than
@@ -486,16 +503,14 @@ int rowBelowText(const TerminalScreen& screen) {
 }
 
 void drawTerminalScreen(TerminalScreen& screen) {
-    if (!screen.changed || screen.tooSmall) return;
-    screen.changed = false;
-    drawCells(screen);
-    moveTerminalCursor(screen, consoleCursor(screen));
-    const bool visible = screen.cursorInfo.visible;
-    if (!screen.terminalVisibilityKnown || screen.terminalCursorVisible != visible) {
-        screen.output += visible ? "\x1b[?25h" : "\x1b[?25l";
-        screen.terminalVisibilityKnown = true;
-        screen.terminalCursorVisible = visible;
+    if (screen.changed && !screen.tooSmall) {
+        screen.changed = false;
+        drawCells(screen);
+        moveTerminalCursor(screen, consoleCursor(screen));
+        showTerminalCursor(screen);
     }
+    // Until the next drawing the program waits, and another program may change the modes.
+    screen.lineFeedModeKnown = false;
 }
 
 }  // namespace platform

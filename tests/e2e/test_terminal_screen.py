@@ -177,6 +177,20 @@ class Resume(unittest.TestCase):
             self.assertTrue(terminal.cursor_visible())
 
 
+class OutputModesChangedMeanwhile(unittest.TestCase):
+    def test_a_line_feed_mode_set_by_another_program_is_followed_at_once(self):
+        # Another program turns the driver's CR before each line feed off, and on again, while the
+        # quiz waits for an answer: the lines after the answer still start in column 1.
+        with Terminal(PROGRAM) as terminal:
+            for number, setting in ((1, "-onlcr"), (2, "onlcr"), (3, "-onlcr")):
+                country, _, row = terminal.wait_for_prompt(number)
+                terminal.stty(setting)
+                type_answer(terminal, number, "x")
+                verdict = ["? x", "Incorrect", "Correct answer is " + CAPITALS[country], f" {number + 1} of "]
+                rows = terminal.wait_for(lambda r: r[row + 3].startswith(verdict[3]), what=f"question {number + 1}")
+                self.assertEqual(rows[row:row + 3], verdict[:3])
+
+
 class ResizedWindow(unittest.TestCase):
     SIZES = [(2, 2), (3, 7), (120, 40), (10, 2), (2, 30), (80, 25)]
 
