@@ -334,6 +334,16 @@ void keepClearedText(TerminalScreen& screen) {
     screen.terminalCursorKnown = false;
 }
 
+// Text written since the last drawing on rows about to be blanked is drawn first: blanking a
+// whole screen is how it is cleared, and how the screen writer scrolls by all its rows or more at
+// once, and either way the text goes up into the terminal's scroll-back (keepClearedText), which
+// it can only do once the terminal has shown it.
+void drawTextToBeBlanked(TerminalScreen& screen, int first, int last) {
+    for (int y = first; y <= std::min(last, screen.height - 1); ++y) {
+        if (gridRow(screen, y).changed && !gridRow(screen, y).blank) return drawCells(screen);
+    }
+}
+
 // Moves the wanted cells of `source` so that its top-left lands on `destination`; the source
 // cells the destination does not cover become `fill`. Whole rows keep their hidden ends.
 void moveWantedCells(TerminalScreen& screen, Rect source, Coord destination, int16_t fill) {
@@ -448,6 +458,7 @@ bool storeCells(TerminalScreen& screen, const Cell* cells, int count, Coord at) 
 
 bool fillCells(TerminalScreen& screen, uint8_t ch, uint32_t count, Coord at) {
     if (!inside(screen, at)) return false;
+    if (ch == BLANK) drawTextToBeBlanked(screen, at.y, at.y + static_cast<int>((at.x + count - 1) / screen.width));
     uint32_t left = count;
     int y = at.y;
     for (int x = at.x; left > 0 && y < screen.height; x = 0, ++y) {

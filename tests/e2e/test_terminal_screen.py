@@ -125,6 +125,27 @@ class ScrollBack(unittest.TestCase):
             self.assertEqual(terminal.history()[:40], [str(n) for n in range(1, 41)])
 
 
+class TinyWindowScrollBack(unittest.TestCase):
+    def test_every_line_shown_reaches_the_scroll_back_at_4x2_and_2x2(self):
+        # A line that ends in the last column, then its line end, moves the cursor a whole
+        # two-row window below: the window is blanked rather than scrolled, and what it showed must
+        # still go up into the scroll-back.
+        for width in (4, 2):
+            with self.subTest(width=width), Terminal(f"{PROGRAM} --seed 9", width=width, height=2) as terminal:
+                def shown(rows):
+                    text = "".join(row.ljust(width) for row in rows)
+                    return " 1 of 12" in text and QUESTION + "Colombia" in text
+
+                terminal.wait_for(lambda _: shown(terminal.history()), what="the first question in the scroll-back")
+                terminal.type("Bogota")
+                terminal.send("Enter")
+                terminal.wait_for(lambda _: " 2 of 12" in "".join(r.ljust(width) for r in terminal.history()),
+                                  what="the second question")
+                text = "".join(row.ljust(width) for row in terminal.history())
+                self.assertIn("? Bogota", text)
+                self.assertIn("Correct!", text)
+
+
 class Writes(unittest.TestCase):
     # Keys pressed at the empty answer prompt, the row they leave, the write calls and bytes that
     # cost, and the least time it takes.
