@@ -1,15 +1,10 @@
 // The terminal keyboard in a pseudo-terminal, in a child process of its own: raw mode, the short
 // time-out that tells a lone Esc from the start of a sequence, the longer one a sequence cut by a
 // slow link gets, and strings passed over whatever the pauses in them.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <csignal>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,37 +14,12 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/terminal_modes.h"
+#include "tests/pty_child.h"
 
 namespace {
 
-// What the child saw, one line per step, sent back through a pipe.
-struct PtyChild {
-    pid_t pid = -1;
-    int master = -1;
-    int report = -1;
-    termios settings{};  // the terminal's settings before the child changed them
-};
-
-void writeLine(int fd, const std::string& line) {
-    const std::string text = line + "\n";
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    (void)written;
-}
-
-std::string readLine(int fd) {
-    std::string line;
-    char c = 0;
-    pollfd readable{fd, POLLIN, 0};
-    while (poll(&readable, 1, 5000) == 1 && ::read(fd, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-}
-
-// The child: the pty as its controlling terminal and standard input, raw mode on, then for each
-// key-down its character and how many waits it took.
-[[noreturn]] void runKeyboardChild(const char* slaveName, int report, int keys) {
-    setsid();
-    const int slave = open(slaveName, O_RDWR);
-    dup2(slave, STDIN_FILENO);
+// The child: raw mode on, then for each key-down its character and how many waits it took.
+void runKeyboardChild(int report, int keys) {
     platform::PosixPlatform posix;
     posix.setConsoleMode(platform::StdStream::Input, platform::INPUT_PROCESSED);
     termios raw{};
@@ -67,28 +37,10 @@ std::string readLine(int fd) {
                               std::to_string(waits));
     }
     platform::restoreTerminal();
-    _exit(0);
 }
 
 PtyChild startKeyboardChild(int keys) {
-    PtyChild child;
-    child.master = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(child.master, 0);
-    grantpt(child.master);
-    unlockpt(child.master);
-    tcgetattr(child.master, &child.settings);
-    std::array<char, 64> slaveName{};
-    EXPECT_EQ(ptsname_r(child.master, slaveName.data(), slaveName.size()), 0);
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    child.pid = fork();
-    if (child.pid == 0) {
-        close(ends[0]);
-        runKeyboardChild(slaveName.data(), ends[1], keys);
-    }
-    close(ends[1]);
-    child.report = ends[0];
-    return child;
+    return startPtyChild([keys](int report) { runKeyboardChild(report, keys); });
 }
 
 struct KeySeen {
@@ -105,19 +57,6 @@ KeySeen sendAndRead(const PtyChild& child, const std::string& bytes) {
     std::istringstream(readLine(child.report)) >> key.virtualKey >> key.character >> key.waits;
     key.ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     return key;
-}
-
-// The child's exit status. A child still waiting for a key that never reached it is killed, so
-// that the test fails instead of hanging.
-int endOfChild(pid_t pid) {
-    int status = 0;
-    for (int tries = 0; tries < 100; ++tries) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return status;
 }
 
 // Writes the bytes, then waits as a slow link may between two parts of what a terminal sent.

@@ -316,9 +316,14 @@ void PosixPlatform::flushScreen() {
 }
 
 // A terminal too small to show the grid gets nothing until it is larger again. The restore code
-// learns of a hidden cursor before it is hidden and of a shown one after it shows.
+// learns of a hidden cursor before it is hidden and of a shown one after it shows. A change of
+// size sends from wherever the console asks for the size, so the output is taken here: one writer
+// at a time, and a terminal given back (suspended, or at an ending) gets nothing, as it is drawn
+// anew once taken again.
 void PosixPlatform::sendScreenOutput() {
+    const std::lock_guard lock(outputLock());
     TerminalScreen& screen = *screen_;
+    if (!terminalHeld()) screen.output.clear();
     if (screen.output.empty() || screen.tooSmall) return;
     noteRowBelowText(rowBelowText(screen));
     const bool hidden = !screen.terminalCursorVisible;
