@@ -72,20 +72,20 @@ void endAfterScroll(LineEdit& e, int64_t count) {
 // The text's byte on the screen's top-left cell; negative while the text starts further on.
 int64_t firstOnScreen(const LineEdit& e) { return e.shownPos - (int64_t{e.y - 1} * e.width + (e.x - 1)); }
 
-// Draws the cells of bytes start to end from the cell of start: the text, then blanks where a
-// longer text stood. The cursor then shows the edit point.
-void redraw(LineEdit& e, int64_t start, int64_t end) {
+// Draws the cells of bytes `from` up to `to` from the cell of `from`: the text, then blanks where
+// a longer text stood. The cursor then shows the edit point.
+void redraw(LineEdit& e, int64_t from, int64_t to) {
     hideCursor();
-    moveCursorBy(e, start - e.shownPos);
-    Text cells = start < textLength(e) ? e.text.substr(static_cast<size_t>(start)) : Text();
-    cells.resize(static_cast<size_t>(end - start), ' ');
+    moveCursorBy(e, from - e.shownPos);
+    Text cells = from < textLength(e) ? e.text.substr(static_cast<size_t>(from)) : Text();
+    cells.resize(static_cast<size_t>(to - from), ' ');
     writeToScreen(cells);
-    if (redrawStaysOnScreen(e, end - start)) {
-        moveCursorBy(e, e.editPos - start);
+    if (redrawStaysOnScreen(e, to - from)) {
+        moveCursorBy(e, e.editPos - from);
     } else {
         // The write scrolled the screen: go back from the end of the cells instead.
-        endAfterScroll(e, end - start);
-        moveCursorBy(e, e.editPos - end);
+        endAfterScroll(e, to - from);
+        moveCursorBy(e, e.editPos - to);
     }
 }
 
@@ -106,10 +106,10 @@ void bringTextBack(LineEdit& e) {
 // Of the bytes whose cells changed, those above the screen cannot be drawn.
 void drawOnScreen(LineEdit& e) {
     bringTextBack(e);
-    const int64_t end = std::max(e.shownLength, textLength(e));
-    const int64_t start = std::max(e.changedFrom, firstOnScreen(e));
-    if (start < end) {
-        redraw(e, start, end);
+    const int64_t from = std::max(e.changedFrom, firstOnScreen(e));
+    const int64_t to = std::max(e.shownLength, textLength(e));
+    if (from < to) {
+        redraw(e, from, to);
     } else {
         moveCursorBy(e, e.editPos - e.shownPos);
     }

@@ -307,6 +307,23 @@ std::vector<KeyCode> waitingKeys() {
     return codes;
 }
 
+// Types events until they give a key, and on while the next event comes together with it; once
+// the input is used up, Enter. Returns the keys waiting.
+std::vector<KeyCode> typeKeys(Reader& in, TrackingConsole& console) {
+    std::vector<KeyCode> pending;
+    while (!in.empty() && pending.empty()) {
+        console.typeKey(nextEvent(in));
+        if (keyAvailable() == 0) continue;
+        pending = waitingKeys();
+        if (!in.empty() && (in.peek() & TOGETHER) != 0 && goesOn(pending)) pending.clear();
+    }
+    if (pending.empty()) {
+        console.typeText("\r");
+        pending = {KEY_ENTER};
+    }
+    return pending;
+}
+
 // The console's shape, where the edit starts and the prompt, from the front of the input.
 struct Setup {
     int width = 0;
@@ -359,23 +376,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.prompt = noPrompt ? Text() : prompt + (questionMark ? "? " : "");
     for (uint8_t byte : m.prompt) m.shown[byte] = true;
 
-    // Each wait for a key checks what the keys before it did, then types events until they give
-    // a key, and on while the next event comes together with it (once the input is used up,
-    // Enter), and applies them to the model as the editor is about to.
+    // Each wait for a key checks what the keys before it did, then types the next ones and
+    // applies them to the model as the editor is about to.
     console.onIdle = [&] {
         checkDuringEdit(m, console);
-        std::vector<KeyCode> pending;
-        while (!in.empty() && pending.empty()) {
-            console.typeKey(nextEvent(in));
-            if (keyAvailable() == 0) continue;
-            pending = waitingKeys();
-            if (!in.empty() && (in.peek() & TOGETHER) != 0 && goesOn(pending)) pending.clear();
-        }
-        if (pending.empty()) {
-            console.typeText("\r");
-            pending = {KEY_ENTER};
-        }
-        applyKeys(m, pending, console);
+        applyKeys(m, typeKeys(in, console), console);
     };
     const Text line = readConsoleLine(noPrompt ? nullptr : &prompt, questionMark ? 1 : 0, lineEnd ? 1 : 0);
 
