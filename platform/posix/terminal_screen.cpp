@@ -334,12 +334,19 @@ void keepClearedText(TerminalScreen& screen) {
     screen.terminalCursorKnown = false;
 }
 
+// The last row a fill of `count` cells (at least one) from `at` reaches, within the grid.
+int lastRowFilled(const TerminalScreen& screen, uint32_t count, Coord at) {
+    const uint64_t cells = static_cast<uint64_t>(at.x) + count - 1;
+    const uint64_t last = static_cast<uint64_t>(at.y) + cells / static_cast<uint64_t>(screen.width);
+    return static_cast<int>(std::min(last, static_cast<uint64_t>(screen.height - 1)));
+}
+
 // Text written since the last drawing on rows about to be blanked is drawn first: blanking a
 // whole screen is how it is cleared, and how the screen writer scrolls by all its rows or more at
 // once, and either way the text goes up into the terminal's scroll-back (keepClearedText), which
 // it can only do once the terminal has shown it.
 void drawTextToBeBlanked(TerminalScreen& screen, int first, int last) {
-    for (int y = first; y <= std::min(last, screen.height - 1); ++y) {
+    for (int y = first; y <= last; ++y) {
         if (gridRow(screen, y).changed && !gridRow(screen, y).blank) return drawCells(screen);
     }
 }
@@ -458,7 +465,7 @@ bool storeCells(TerminalScreen& screen, const Cell* cells, int count, Coord at) 
 
 bool fillCells(TerminalScreen& screen, uint8_t ch, uint32_t count, Coord at) {
     if (!inside(screen, at)) return false;
-    if (ch == BLANK) drawTextToBeBlanked(screen, at.y, at.y + static_cast<int>((at.x + count - 1) / screen.width));
+    if (ch == BLANK && count > 0) drawTextToBeBlanked(screen, at.y, lastRowFilled(screen, count, at));
     uint32_t left = count;
     int y = at.y;
     for (int x = at.x; left > 0 && y < screen.height; x = 0, ++y) {
