@@ -171,11 +171,12 @@ void followWindow(LineEdit& e) {
 
 void noteChange(LineEdit& e, int64_t at) { e.changedFrom = std::min(e.changedFrom, at); }
 
-// Puts `count` copies of the byte in before the edit point, which then follows them.
-void insertBytes(LineEdit& e, int64_t count, char byte) {
-    e.text.insert(static_cast<size_t>(e.editPos), static_cast<size_t>(count), byte);
+// Puts the bytes in before the edit point, which then follows them.
+void insertBytes(LineEdit& e, const Text& bytes) {
+    if (bytes.empty()) return;
+    e.text.insert(e.text.begin() + e.editPos, bytes.begin(), bytes.end());
     noteChange(e, e.editPos);
-    e.editPos += count;
+    e.editPos += std::ssize(bytes);
 }
 
 void deleteBytes(LineEdit& e, int64_t count) {
@@ -225,15 +226,14 @@ void blankText(LineEdit& e) {
 }
 
 // Tab stops are counted from the start of the text, not from the screen's left edge.
-void tab(LineEdit& e) { insertBytes(e, TAB_STOP - e.editPos % TAB_STOP, ' '); }
+void tab(LineEdit& e) { insertBytes(e, Text(static_cast<size_t>(TAB_STOP - e.editPos % TAB_STOP), ' ')); }
 
 struct EditKey {
     KeyCode code;
     void (*action)(LineEdit&);
 };
 
-// Enter and Ctrl+Enter end the edit; character keys 32 to 255 are inserted; every other key is
-// ignored.
+// Enter and Ctrl+Enter end the edit; character keys are inserted; every other key is ignored.
 constexpr auto EDIT_KEYS = std::to_array<EditKey>({
     {KEY_BACKSPACE, backspace},
     {KEY_TAB, tab},
@@ -247,23 +247,37 @@ constexpr auto EDIT_KEYS = std::to_array<EditKey>({
     {KEY_DOWN, down},
 });
 
+bool isCharacterKey(KeyCode code) { return code >= 32 && code <= 255; }
+
 void actOnKey(LineEdit& e, KeyCode code) {
     for (const EditKey& key : EDIT_KEYS) {
         if (key.code == code) return key.action(e);
     }
-    if (code >= 32 && code <= 255) insertBytes(e, 1, static_cast<char>(code));
 }
 
 // Acts on the key and on every key already waiting after it, up to the Enter that ends the edit
-// (keys after it are the next line's). True when the edit ended.
+// (keys after it are the next line's). Characters typed one after another go in together, so
+// that a paste into a long text moves the rest of it once, not once a key. True when the edit
+// ended.
 bool takeKeys(LineEdit& e, Text key) {
+    Text typed;
+    bool ended = false;
     for (;;) {
         const KeyCode code = keyCodeOf(key);
-        if (code == KEY_ENTER || code == KEY_CTRL_ENTER) return true;
-        actOnKey(e, code);
-        if (keyAvailable() == 0) return false;
+        if (isCharacterKey(code)) {
+            typed += static_cast<char>(code);
+        } else {
+            insertBytes(e, typed);
+            typed.clear();
+            ended = code == KEY_ENTER || code == KEY_CTRL_ENTER;
+            if (ended) break;
+            actOnKey(e, code);
+        }
+        if (keyAvailable() == 0) break;
         key = pollKey();
     }
+    insertBytes(e, typed);
+    return ended;
 }
 
 LineEdit startEdit(const Text& lead) {
