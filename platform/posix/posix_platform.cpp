@@ -29,6 +29,7 @@
 #include "platform/posix/terminal_modes.h"
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/window_size.h"
+#include "platform/terminal/glyphs.h"
 
 namespace platform {
 namespace {

@@ -13,21 +13,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/code_page_437.h"
+#include "platform/terminal/glyphs.h"
 
 namespace platform {
-
-// A cell's glyph as terminal bytes. The code page maps every control byte to a picture (byte 0 to
-// a space), so no cell can reach the terminal as a control character.
-void appendGlyph(std::string& out, bool utf8, int16_t cell) {
-    const char32_t glyph = cp437ToUnicode(static_cast<uint8_t>(cell));
-    if (glyph < 0x80 || utf8) {
-        appendUtf8(out, glyph);
-    } else {
-        out += '?';
-    }
-}
-
 namespace {
 
 constexpr int16_t BLANK = ' ';
@@ -116,7 +104,7 @@ std::string rewriteMove(const TerminalScreen& screen, Coord from, int toX, size_
     for (int x = from.x; x < toX && glyphs.size() < limit; ++x) {
         const int16_t cell = screen.shown[cellIndex(screen, x, from.y)];
         if (cell == UNKNOWN_CELL) return "";
-        appendGlyph(glyphs, screen.utf8, cell);
+        appendGlyph(glyphs, screen.utf8, static_cast<uint8_t>(cell));
     }
     return glyphs.size() < limit ? glyphs : "";
 }
@@ -165,7 +153,7 @@ void moveTerminalCursor(TerminalScreen& screen, Coord to) {
 // terminal holds a deferred wrap, so its cursor is placed explicitly before anything follows.
 void drawCell(TerminalScreen& screen, int x, int y) {
     const size_t i = cellIndex(screen, x, y);
-    appendGlyph(screen.output, screen.utf8, screen.wanted[i]);
+    appendGlyph(screen.output, screen.utf8, static_cast<uint8_t>(screen.wanted[i]));
     screen.shown[i] = screen.wanted[i];
     screen.terminalCursor.x = static_cast<int16_t>(x + 1);
     if (x + 1 == screen.width) screen.terminalCursorKnown = false;

@@ -96,10 +96,6 @@ bool windowFits(const TerminalScreen& screen, Rect window);
 bool moveCursor(TerminalScreen& screen, Coord at);
 void showCursor(TerminalScreen& screen, const CursorInfo& info);
 
-// Appends a cell's code page 437 byte as the terminal shows it: its glyph, as UTF-8 or, without
-// UTF-8, as ASCII with '?' for the rest. No byte reaches the terminal as a control character.
-void appendGlyph(std::string& out, bool utf8, int16_t cell);
-
 // The terminal row (0-based) where a line below everything the program shows begins: below the
 // last row that is not blank and below the cursor, unless the cursor is at the start of its row.
 // The terminal's height when that line is below the screen.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/code_page_437.h"
+#include "platform/terminal/glyphs.h"
 #include "platform/posix/terminal_screen.h"
 
 namespace {
@@ -342,15 +342,6 @@ TEST(TerminalScreen, GlyphsAreCodePage437AndNeverControlBytes) {
         store(screen, std::string(1, static_cast<char>(c.byte)), 1, 0);
         EXPECT_EQ(flush(screen), c.sent + "\b") << int(c.byte);
     }
-}
-
-TEST(TerminalScreen, CodePageRoundTrip) {
-    for (int byte = 1; byte < 256; ++byte) {
-        EXPECT_EQ(platform::unicodeToCp437(platform::cp437ToUnicode(static_cast<uint8_t>(byte))), byte);
-    }
-    EXPECT_EQ(platform::unicodeToCp437(U'ß'), 0xE1);
-    EXPECT_EQ(platform::unicodeToCp437(U'\n'), '\n');
-    EXPECT_EQ(platform::unicodeToCp437(U'中'), -1);
 }
 
 TEST(TerminalScreen, SendsOnlyWhatChanged) {

@@ -5,14 +5,14 @@
 // an escape sequence (decodeSequence, looked up in SEQUENCE_KEYS by sequenceKey), a C1 control, a
 // UTF-8 character (decodeUtf8) or a plain byte (keyForByte); strings and overlong sequences are
 // passed over (skipInString, skipInSequence). The tables of keys and byte forms are at the top.
-#include "platform/terminal_decoder.h"
+#include "platform/terminal/decoder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 
-#include "platform/code_page_437.h"
+#include "platform/terminal/glyphs.h"
 #include "platform/keyboard_layout.h"
 
 namespace platform {
