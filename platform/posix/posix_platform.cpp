@@ -30,6 +30,7 @@
 #include "platform/posix/terminal_screen.h"
 #include "platform/posix/window_size.h"
 #include "platform/terminal/glyphs.h"
+#include "platform/terminal/sequences.h"
 
 namespace platform {
 namespace {
@@ -74,7 +75,7 @@ bool waitedUntilReady(int fd, short events) {
 void appendAsGlyphs(std::vector<uint8_t>& out, const uint8_t* bytes, uint32_t count, bool utf8) {
     std::string glyphs;
     for (const uint8_t b : std::span(bytes, count)) {
-        if (b == '\r' || b == '\n') {
+        if (b == sequences::CR || b == sequences::LF) {
             glyphs += static_cast<char>(b);
         } else {
             appendGlyph(glyphs, utf8, b);
@@ -391,9 +392,9 @@ bool PosixPlatform::showsBlockGlyphs() { return outputIsTerminal_ && screen_->ut
 // the bell is left out, so that no stray byte reaches a file.
 void PosixPlatform::beep(uint32_t, uint32_t durationMs) {
     if (drawsScreen_) {
-        screen_->output += '\a';
+        screen_->output += sequences::BEL;
     } else if (outputIsTerminal_) {
-        outBuffer_.push_back('\a');
+        outBuffer_.push_back(sequences::BEL);
     }
     deliverOutput();
     std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));

@@ -14,15 +14,12 @@
 #include <string_view>
 
 #include "platform/terminal/glyphs.h"
+#include "platform/terminal/sequences.h"
 
 namespace platform {
 namespace {
 
 constexpr int16_t BLANK = ' ';
-// The terminal's own edits of a row: erase to its end, and delete the cell at the cursor (the
-// rest of the row slides left and its last column is blanked).
-constexpr std::string_view ERASE_TO_END = "\x1b[K";
-constexpr std::string_view DELETE_CELL = "\x1b[P";
 // A console needs two rows and two columns; the console layer takes less for no console at all.
 constexpr int MIN_SIDE = 2;
 
@@ -80,21 +77,30 @@ void endRow(TerminalScreen& screen, int y) {
     std::fill(row + screen.width, row + screen.stride, BLANK);
 }
 
-std::string csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
-
 // The grid's row y is the terminal's row y + rowOffset.
 std::string absoluteMove(const TerminalScreen& screen, Coord to) {
     const int row = to.y + screen.rowOffset;
-    if (row == 0 && to.x == 0) return "\x1b[H";
-    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(to.x + 1) + "H";
+    if (row == 0 && to.x == 0) return std::string(sequences::CUP_HOME);
+    std::string move;
+    sequences::appendCup(move, row + 1, to.x + 1);
+    return move;
 }
 
 std::string horizontalMove(int from, int to) {
-    if (to == from) return "";
-    if (to == 0) return "\r";
-    if (to > from) return to - from == 1 ? "\x1b[C" : csi(to - from, 'C');
-    if (from - to <= 3) return std::string(static_cast<size_t>(from - to), '\b');
-    return csi(to + 1, 'G');
+    std::string move;
+    if (to == from) return move;
+    if (to == 0) {
+        move = sequences::CR;
+    } else if (to == from + 1) {
+        move = sequences::CUF_ONE;
+    } else if (to > from) {
+        sequences::appendCuf(move, to - from);
+    } else if (from - to <= 3) {  // a few columns left: as many BS are shorter than CHA
+        move.assign(static_cast<size_t>(from - to), sequences::BS);
+    } else {
+        sequences::appendCha(move, to + 1);
+    }
+    return move;
 }
 
 // Moving right by writing again what the cells already show, when that is shorter than `limit`;
@@ -135,7 +141,8 @@ std::string cursorMove(TerminalScreen& screen, Coord to) {
     if (to.y == from.y) {
         relative = moveAlongRow(screen, from, to.x);
     } else if (to.y == from.y + 1) {
-        relative = (lineFeedReturns(screen) ? "\n" : "\r\n") + moveAlongRow(screen, {0, to.y}, to.x);
+        relative = lineFeedReturns(screen) ? std::string(1, sequences::LF) : std::string(sequences::CR_LF);
+        relative += moveAlongRow(screen, {0, to.y}, to.x);
     } else {
         return absolute;
     }
@@ -187,7 +194,7 @@ size_t drawCost(const TerminalScreen& screen, int from, int y, int blankTail, bo
             erase = true;
         }
     }
-    return cells + (erase ? ERASE_TO_END.size() : 0);
+    return cells + (erase ? sequences::EL.size() : 0);
 }
 
 // A character taken out of the middle of a row costs the terminal's own delete instead of the
@@ -199,9 +206,9 @@ void deleteCellIfShorter(TerminalScreen& screen, int y, int blankTail) {
     if (x == screen.width) return;
     // A change no dearer than the delete itself, as a typed character is, is drawn as it is.
     const size_t drawn = drawCost(screen, x, y, blankTail, false);
-    if (drawn <= DELETE_CELL.size() || DELETE_CELL.size() + drawCost(screen, x, y, blankTail, true) >= drawn) return;
+    if (drawn <= sequences::DCH.size() || sequences::DCH.size() + drawCost(screen, x, y, blankTail, true) >= drawn) return;
     moveTerminalCursor(screen, at(x, y));
-    screen.output += DELETE_CELL;
+    screen.output += sequences::DCH;
     const auto row = rowStart(screen.shown, screen, y);
     std::shift_left(row + x, row + screen.width, 1);
     screen.shown[cellIndex(screen, screen.width - 1, y)] = BLANK;
@@ -221,7 +228,7 @@ void drawRow(TerminalScreen& screen, int y) {
     const int eraseFrom = nextToDraw(screen, blankTail, screen.width, y);
     if (eraseFrom == screen.width) return;
     moveTerminalCursor(screen, at(eraseFrom, y));
-    screen.output += ERASE_TO_END;
+    screen.output += sequences::EL;
     const auto row = rowStart(screen.shown, screen, y);
     std::fill(row + eraseFrom, row + screen.width, BLANK);
 }
@@ -242,7 +249,7 @@ void drawCells(TerminalScreen& screen) {
     while (blankFrom > 0 && gridRow(screen, blankFrom - 1).blank) --blankFrom;
     if (!shownBlankFrom(screen, blankFrom)) {
         moveTerminalCursor(screen, at(0, blankFrom));
-        screen.output += "\x1b[J";
+        screen.output += sequences::ED;
         std::fill(rowStart(screen.shown, screen, blankFrom), screen.shown.end(), BLANK);
     }
     for (int y = 0; y < blankFrom; ++y) {
@@ -254,7 +261,7 @@ void drawCells(TerminalScreen& screen) {
 void showTerminalCursor(TerminalScreen& screen) {
     const bool visible = screen.cursorInfo.visible;
     if (!screen.terminalVisibilityKnown || screen.terminalCursorVisible != visible) {
-        screen.output += visible ? "\x1b[?25h" : "\x1b[?25l";
+        screen.output += visible ? sequences::DECTCEM_SHOW : sequences::DECTCEM_HIDE;
         screen.terminalVisibilityKnown = true;
         screen.terminalCursorVisible = visible;
     }
@@ -278,7 +285,7 @@ void shiftShownUp(TerminalScreen& screen, int top, int bottom, int n) {
 // n line feeds on the bottom row scroll the whole terminal: its top n rows go to its scroll-back.
 void lineFeedsOnBottomRow(TerminalScreen& screen, int n) {
     moveTerminalCursor(screen, at(0, screen.height - 1));
-    screen.output.append(static_cast<size_t>(n), '\n');
+    screen.output.append(static_cast<size_t>(n), sequences::LF);
     shiftShownUp(screen, 0, screen.height - 1, std::min(n, screen.height));
     noteScrollBack(screen, n);
 }
@@ -293,11 +300,11 @@ void scrollTerminalRows(TerminalScreen& screen, int top, int bottom, int n) {
         return;
     }
     const int offset = screen.rowOffset;
-    screen.output += "\x1b[" + std::to_string(top + offset + 1) + ";" + std::to_string(bottom + offset + 1) + "r";
+    sequences::appendDecstbm(screen.output, top + offset + 1, bottom + offset + 1);
     screen.terminalCursorKnown = false;
     moveTerminalCursor(screen, at(0, bottom));
-    screen.output.append(static_cast<size_t>(n), '\n');
-    screen.output += "\x1b[r";
+    screen.output.append(static_cast<size_t>(n), sequences::LF);
+    screen.output += sequences::DECSTBM_RESET;
     screen.terminalCursorKnown = false;
     shiftShownUp(screen, top, bottom, n);
 }
@@ -315,8 +322,8 @@ void keepClearedText(TerminalScreen& screen) {
         return;
     }
     screen.untouched = false;
-    screen.output += '\r';
-    screen.output.append(static_cast<size_t>(screen.height), '\n');
+    screen.output += sequences::CR;
+    screen.output.append(static_cast<size_t>(screen.height), sequences::LF);
     noteScrollBack(screen, screen.height);
     screen.terminalCursor = at(0, screen.height - 1);
     screen.terminalCursorKnown = false;
