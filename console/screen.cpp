@@ -18,8 +18,8 @@
 
 namespace {
 
+using platform::at;
 using platform::Cell;
-using platform::Coord;
 using platform::Rect;
 
 constexpr uint8_t BEL = 7;
@@ -35,8 +35,6 @@ constexpr ScreenSize DEFAULT_SIZE{80, 25};
 
 platform::Platform& os() { return platform::currentPlatform(); }
 OutputState& output() { return consoleState().output; }
-
-Coord at(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
 
 Rect rect(int left, int top, int right, int bottom) {
     return {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),

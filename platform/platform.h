@@ -25,6 +25,9 @@ struct Coord {
     int16_t y = 0;
 };
 
+// The cell at column x, row y, from the ints that cell arithmetic is done in.
+constexpr Coord at(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
+
 // Inclusive rectangle of buffer cells.
 struct Rect {
     int16_t left = 0;

@@ -43,8 +43,6 @@ bool inside(const TerminalScreen& screen, int x, int y) {
 
 bool samePlace(Coord a, Coord b) { return a.x == b.x && a.y == b.y; }
 
-Coord at(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
-
 // Whether the cells of rows first to last (those the window shows) are all blank.
 bool rowsAreBlank(const Cells& cells, const TerminalScreen& screen, int first, int last) {
     for (int y = first; y <= last; ++y) {

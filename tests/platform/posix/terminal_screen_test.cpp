@@ -12,12 +12,11 @@
 
 namespace {
 
+using platform::at;
 using platform::Cell;
 using platform::Coord;
 using platform::Rect;
 using platform::TerminalScreen;
-
-Coord at(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
 
 // Cursor motion, erasing, deleting characters, a scroll region with line feeds that scroll,
 // deferred wrap at the right edge and a scroll-back. Anything else it is sent is an error.
