@@ -27,9 +27,9 @@
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_modes.h"
-#include "platform/posix/terminal_screen.h"
 #include "platform/posix/window_size.h"
 #include "platform/terminal/glyphs.h"
+#include "platform/terminal/screen.h"
 #include "platform/terminal/sequences.h"
 
 namespace platform {
@@ -118,16 +118,16 @@ Platform& nativePlatform() {
 
 // Before anything is opened, the closed standard streams are taken, so that no pipe the program
 // opens becomes one of them by chance.
-PosixPlatform::PosixPlatform()
-    : screen_(std::make_unique<TerminalScreen>()), keyboard_(std::make_unique<TerminalKeyboard>()) {
+PosixPlatform::PosixPlatform() : keyboard_(std::make_unique<TerminalKeyboard>()) {
     occupyClosedStream(STDIN_FILENO, O_WRONLY);
     occupyClosedStream(STDOUT_FILENO, O_RDONLY);
     occupyClosedStream(STDERR_FILENO, O_RDONLY);
     inputIsTerminal_ = isControllingTerminal(STDIN_FILENO);
     outputIsTerminal_ = isControllingTerminal(STDOUT_FILENO);
     drawsScreen_ = outputIsTerminal_ && !declaresNoCursor();
-    screen_->utf8 = localeIsUtf8();
-    if (drawsScreen_) screen_->askLineFeedMode = lineFeedReturnsCarriage;
+    utf8_ = localeIsUtf8();
+    screen_ =
+        std::make_unique<TerminalScreen>(newTerminalScreen({utf8_, drawsScreen_ ? lineFeedReturnsCarriage : nullptr}));
     termios current{};
     if (inputIsTerminal_ && tcgetattr(STDIN_FILENO, &current) == 0 && (current.c_lflag & ISIG) != 0) {
         inputMode_ = INPUT_PROCESSED;
@@ -181,7 +181,7 @@ void PosixPlatform::flushStream() {
 bool PosixPlatform::writeOutput(const uint8_t* bytes, uint32_t count, uint32_t& written) {
     const std::lock_guard lock(outputLock());
     if (outputIsTerminal_) {
-        appendAsGlyphs(outBuffer_, bytes, count, screen_->utf8);
+        appendAsGlyphs(outBuffer_, bytes, count, utf8_);
         if (count > 0) noteLineOpen(bytes[count - 1] != '\n');
     } else {
         outBuffer_.insert(outBuffer_.end(), bytes, bytes + count);
@@ -254,19 +254,18 @@ bool PosixPlatform::updateTerminalSize() {
 // Bytes made for the old size go out first, while the terminal's rows are still where they were
 // made for.
 void PosixPlatform::takeSize(WindowSize size) {
-    TerminalScreen& screen = *screen_;
-    if (size.columns == screen.terminalColumns && size.rows == screen.terminalRows) return;
+    if (isTerminalSize(*screen_, size.columns, size.rows)) return;
     sendScreenOutput();
-    takeTerminalSize(screen, size.columns, size.rows);
+    takeTerminalSize(*screen_, size.columns, size.rows);
 }
 
 bool PosixPlatform::getScreenBufferInfo(ScreenBufferInfo& info) {
-    const TerminalScreen& screen = *screen_;
     if (!drawsScreen_ || !updateTerminalSize()) return false;
-    info.size = {static_cast<int16_t>(screen.width), static_cast<int16_t>(screen.height)};
-    info.cursor = consoleCursor(screen);
+    const Coord size = gridSize(*screen_);
+    info.size = size;
+    info.cursor = consoleCursor(*screen_);
     info.attribute = DEFAULT_ATTRIBUTE;  // colours are the terminal's own: none is ever drawn
-    info.window = {0, 0, static_cast<int16_t>(screen.width - 1), static_cast<int16_t>(screen.height - 1)};
+    info.window = {0, 0, static_cast<int16_t>(size.x - 1), static_cast<int16_t>(size.y - 1)};
     return true;
 }
 
@@ -288,7 +287,7 @@ bool PosixPlatform::setCursorPosition(Coord at) { return drawsScreen_ && moveCur
 
 bool PosixPlatform::getCursorInfo(CursorInfo& info) {
     if (!drawsScreen_) return false;
-    info = screen_->cursorInfo;
+    info = cursorInfo(*screen_);
     return true;
 }
 
@@ -313,7 +312,7 @@ void PosixPlatform::flushScreen() {
         forgetTerminalContent(screen);
         sizeKnown_ = false;
     }
-    if (screen.changed || !screen.untouched) updateTerminalSize();
+    if (followsWindowSize(screen)) updateTerminalSize();
     drawTerminalScreen(screen);
     sendScreenOutput();
 }
@@ -326,13 +325,12 @@ void PosixPlatform::flushScreen() {
 void PosixPlatform::sendScreenOutput() {
     const std::lock_guard lock(outputLock());
     TerminalScreen& screen = *screen_;
-    if (!terminalHeld()) screen.output.clear();
-    if (screen.output.empty() || screen.tooSmall) return;
+    if (!terminalHeld()) dropOutput(screen);
+    if (!hasOutput(screen)) return;
     noteRowBelowText(rowBelowText(screen));
-    const bool hidden = !screen.terminalCursorVisible;
+    const bool hidden = terminalCursorHidden(screen);
     if (hidden) noteCursorHidden(true);
-    outBuffer_.insert(outBuffer_.end(), screen.output.begin(), screen.output.end());
-    screen.output.clear();
+    takeOutput(screen, outBuffer_);
     flushStream();
     if (!hidden) noteCursorHidden(false);
 }
@@ -384,7 +382,7 @@ uint16_t PosixPlatform::virtualKeyChar(uint16_t virtualKey) { return unshiftedCh
 CodePage PosixPlatform::inputCodePage() { return inputIsTerminal_ ? CodePage::Cp437 : CodePage::Utf8; }
 
 // The grid's cells reach the terminal as their glyphs only in a UTF-8 locale.
-bool PosixPlatform::showsBlockGlyphs() { return outputIsTerminal_ && screen_->utf8; }
+bool PosixPlatform::showsBlockGlyphs() { return outputIsTerminal_ && utf8_; }
 
 // --- sound and time ---
 
@@ -392,7 +390,7 @@ bool PosixPlatform::showsBlockGlyphs() { return outputIsTerminal_ && screen_->ut
 // the bell is left out, so that no stray byte reaches a file.
 void PosixPlatform::beep(uint32_t, uint32_t durationMs) {
     if (drawsScreen_) {
-        screen_->output += sequences::BEL;
+        ringBell(*screen_);
     } else if (outputIsTerminal_) {
         outBuffer_.push_back(sequences::BEL);
     }

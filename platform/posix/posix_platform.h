@@ -65,6 +65,7 @@ private:
     bool outputIsTerminal_ = false;
     bool drawsScreen_ = false;  // the output is a terminal on which a screen is drawn
     bool sizeKnown_ = false;    // the terminal's size is read and no change was reported since
+    bool utf8_ = false;         // the locale's character set is UTF-8: glyphs go out as UTF-8
     uint32_t inputMode_ = 0;
     std::unique_ptr<TerminalScreen> screen_;
     std::unique_ptr<TerminalKeyboard> keyboard_;

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/terminal/glyphs.h"
 #include "platform/keyboard_layout.h"
+#include "platform/terminal/glyphs.h"
 
 namespace platform {
 namespace {
