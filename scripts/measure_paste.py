@@ -23,8 +23,8 @@ import sys
 import termios
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from bank import QUESTION  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "e2e"))
+from harness.bank import QUESTION  # noqa: E402
 
 COLUMNS, ROWS = 80, 25
 HOME = b"\x1b[H"

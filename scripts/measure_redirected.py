@@ -15,8 +15,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from bank import CAPITALS, QUESTION  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "e2e"))
+from harness.bank import CAPITALS, QUESTION  # noqa: E402
 
 ANSWERS = list(CAPITALS.values())
 

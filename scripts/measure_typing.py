@@ -38,8 +38,8 @@ import tempfile
 import termios
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from bank import QUESTION  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "e2e"))
+from harness.bank import QUESTION  # noqa: E402
 
 REPETITIONS = int(os.environ.get("REPS", 9))
 IDLE_SECONDS = 5.0

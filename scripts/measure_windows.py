@@ -22,11 +22,10 @@ import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "scripts"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+ROOT = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "e2e"))
+from harness.terminal import Terminal  # noqa: E402
 from measure_redirected import first_output_time  # noqa: E402
-from terminal import Terminal  # noqa: E402
 
 WAIT_SECONDS = 3.0
 STARTS = 21

@@ -10,8 +10,7 @@ import termios
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bank import CAPITALS, QUESTION  # noqa: E402
+from harness.bank import CAPITALS, QUESTION
 
 PROGRAM = None  # the command that starts the program: a launcher (wine), if any, and its path
 LAUNCHER_KIB = 0  # the launcher's own peak memory, which the memory limit comes on top of

@@ -8,8 +8,8 @@ import tempfile
 import time
 import unittest
 
-from bank import CAPITALS, QUESTION
-from terminal import wait_until
+from harness.bank import CAPITALS, QUESTION
+from harness.terminal import wait_until
 
 PROGRAM = None
 

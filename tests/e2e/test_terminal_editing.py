@@ -6,9 +6,8 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bank import CAPITALS, QUESTION  # noqa: E402
-from terminal import Terminal, contains_run  # noqa: E402
+from harness.bank import CAPITALS, QUESTION
+from harness.terminal import Terminal, contains_run
 
 PROGRAM = None
 

@@ -8,8 +8,8 @@ import sys
 import tempfile
 import unittest
 
-from bank import QUESTION
-from terminal import PtyProgram, Terminal, wait_until
+from harness.bank import QUESTION
+from harness.terminal import PtyProgram, Terminal, wait_until
 
 PROGRAM = None
 

@@ -8,13 +8,10 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bank import CAPITALS, QUESTION  # noqa: E402
-from terminal import PtyProgram, Terminal, answer_row  # noqa: E402
+from harness.bank import CAPITALS, QUESTION
+from harness.terminal import PtyProgram, Terminal, answer_row, play_round, type_answer
 
 PROGRAM = None
-
-REPLAY = "Press a key to play again"
 
 
 def peak_memory_mib(pid):
@@ -43,42 +40,6 @@ def first_question(terminal):
     """The rows of the first question and its prompt, once they show."""
     country, asked, _ = terminal.wait_for_prompt(1)
     return [f" 1 of {asked}", QUESTION + country, "?"]
-
-
-def type_answer(terminal, number, typed, shown=""):
-    """Types question `number`'s answer key by key after what its row already `shown`, as a user
-    does, each key once its predecessor shows; then Enter. The row is found anew for each key:
-    after a resize the terminal may still be moving its rows."""
-    for end in range(1, len(typed) + 1):
-        terminal.type(typed[end - 1])
-        echo = ("? " + shown + typed[:end]).rstrip()
-        terminal.wait_for(lambda rows: (i := answer_row(rows, number)) is not None and rows[i] == echo,
-                          what=repr(echo))
-    terminal.send("Enter")
-
-
-def play_round(terminal, answer, first=1, missed=()):
-    """Answers the questions of a round from number `first` on with answer(number, country);
-    returns the lines they should have left, from the first header to the replay prompt.
-    `missed` holds the countries missed before."""
-    lines, missed = [], list(missed)
-    number, asked = first, first
-    while number <= asked:
-        country, asked, _ = terminal.wait_for_prompt(number)
-        typed = answer(number, country)
-        type_answer(terminal, number, typed)
-        lines += [f" {number} of {asked}", QUESTION + country, ("? " + typed).rstrip()]
-        if typed == CAPITALS[country]:
-            lines.append("Correct!")
-        else:
-            lines += ["Incorrect", "Correct answer is " + CAPITALS[country]]
-            missed.append(country)
-        number += 1
-    lines += ["Study round over!", f" {asked - len(missed)}of {asked}correct.", "Missed:"]
-    lines += [f"{country} , {CAPITALS[country]}" for country in missed]
-    lines.append(REPLAY)
-    terminal.wait_for_text(REPLAY)
-    return lines
 
 
 def text_in_scroll_back_and_screen(terminal):

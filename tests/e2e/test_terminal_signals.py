@@ -12,8 +12,8 @@ import termios
 import time
 import unittest
 
-from bank import QUESTION
-from terminal import PtyProgram, Terminal, child_of, read_text, wait_until
+from harness.bank import QUESTION
+from harness.terminal import PtyProgram, Terminal, child_of, read_text, wait_until
 
 PROGRAM = None
 

@@ -1,5 +1,5 @@
-"""What the end-to-end tests share: a real terminal (a tmux pane of a chosen size), the program on
-a pseudo-terminal of its own, finding the quiz's questions on a screen, and waiting.
+"""A real terminal (a tmux pane of a chosen size), the program on a pseudo-terminal of its own,
+finding the quiz's questions on a screen, playing a round key by key, and waiting.
 
 Keys are typed with send-keys and the screen is read with capture-pane, scroll-back included.
 Every session gets its own tmux server socket, so tests never meet each other's sessions.
@@ -16,13 +16,16 @@ import tempfile
 import termios
 import time
 
-from bank import QUESTION
+from .bank import CAPITALS, QUESTION
 
 # The tmux names of the keys the tests press; anything else is typed as it stands.
 KEY_NAMES = {"BSpace", "Home", "End", "DC", "Left", "Right", "Up", "Down", "Escape", "Tab", "Enter"}
 
 # The environment the program runs in: a UTF-8 locale and a common terminal type.
 TERMINAL_ENVIRONMENT = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "xterm-256color"}
+
+# The end of a round: the prompt that waits for the key to play the next one.
+REPLAY = "Press a key to play again"
 
 
 def wait_until(predicate, what, timeout=10.0):
@@ -64,6 +67,42 @@ def prompt_row(rows, number):
     """The row of the empty answer prompt of question `number`, or None while it is not shown."""
     i = answer_row(rows, number)
     return i if i is not None and rows[i] == "?" else None
+
+
+def type_answer(terminal, number, typed, shown=""):
+    """Types question `number`'s answer key by key after what its row already `shown`, as a user
+    does, each key once its predecessor shows; then Enter. The row is found anew for each key:
+    after a resize the terminal may still be moving its rows."""
+    for end in range(1, len(typed) + 1):
+        terminal.type(typed[end - 1])
+        echo = ("? " + shown + typed[:end]).rstrip()
+        terminal.wait_for(lambda rows: (i := answer_row(rows, number)) is not None and rows[i] == echo,
+                          what=repr(echo))
+    terminal.send("Enter")
+
+
+def play_round(terminal, answer, first=1, missed=()):
+    """Answers the questions of a round from number `first` on with answer(number, country);
+    returns the lines they should have left, from the first header to the replay prompt.
+    `missed` holds the countries missed before."""
+    lines, missed = [], list(missed)
+    number, asked = first, first
+    while number <= asked:
+        country, asked, _ = terminal.wait_for_prompt(number)
+        typed = answer(number, country)
+        type_answer(terminal, number, typed)
+        lines += [f" {number} of {asked}", QUESTION + country, ("? " + typed).rstrip()]
+        if typed == CAPITALS[country]:
+            lines.append("Correct!")
+        else:
+            lines += ["Incorrect", "Correct answer is " + CAPITALS[country]]
+            missed.append(country)
+        number += 1
+    lines += ["Study round over!", f" {asked - len(missed)}of {asked}correct.", "Missed:"]
+    lines += [f"{country} , {CAPITALS[country]}" for country in missed]
+    lines.append(REPLAY)
+    terminal.wait_for_text(REPLAY)
+    return lines
 
 
 class Terminal:
