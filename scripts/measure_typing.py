@@ -25,21 +25,18 @@ is left out. Usage: scripts/measure_typing.py [path to capital-quiz] (default bu
 build it with -DCMAKE_BUILD_TYPE=Release; REPS=1 in the environment for a quick look). Takes
 about a minute. Exits 1 when a target is missed.
 """
-import fcntl
 import os
-import select
 import shutil
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "e2e"))
 from harness.bank import QUESTION  # noqa: E402
+from harness.pty_program import PtyProgram  # noqa: E402
 
 REPETITIONS = int(os.environ.get("REPS", 9))
 IDLE_SECONDS = 5.0
@@ -119,59 +116,32 @@ def peak_memory(pid):
         return next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmHWM:"))
 
 
-class Session:
+class Session(PtyProgram):
     """One editor on a pseudo-terminal of its own, from its start to its prompt."""
 
     def __init__(self, editor, home):
-        self.master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", HOME=home,
-                   XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local"))
-        started = time.perf_counter()
-        # setsid makes the terminal the editor's controlling one; with no Python code to run in the
-        # child, the start is a quick vfork and exec.
-        self.proc = subprocess.Popen(["setsid", "--ctty", *editor.argv], stdin=slave, stdout=slave, stderr=slave,
-                                     env=env)
-        os.close(slave)
-        seen = b""
-        while editor.marker not in seen:
-            seen += self.read(10.0)
-        self.start_up = time.perf_counter() - started
-        while self.read(0.3, quiet=True):
-            pass
-
-    def read(self, timeout, quiet=False):
-        if not select.select([self.master], [], [], timeout)[0]:
-            if quiet:
-                return b""
-            raise SystemExit("timed out waiting for the editor's output")
+        super().__init__(editor.argv, ROWS, COLUMNS,
+                         env={"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                              "XDG_DATA_HOME": os.path.join(home, ".local")})
         try:
-            return os.read(self.master, 65536)
-        except OSError:  # the editor has ended and closed the terminal
-            return b""
+            self.start_up = self.read_until(editor.marker) - self.started
+            self.read(0.3)
+        except BaseException:
+            self.close()
+            raise
 
     def key(self, key):
         """The time to the first byte of the key's echo, and all of the echo."""
-        sent = time.perf_counter()
-        os.write(self.master, key)
-        echo = self.read(5.0)
-        latency = time.perf_counter() - sent
-        while more := self.read(ECHO_QUIET, quiet=True):
-            echo += more
-        return latency, echo
+        return self.answer(key, quiet=ECHO_QUIET, timeout=5.0)
 
     def enter(self):
         """Enter's bytes up to its line end."""
-        _, echo = self.key(ENTER)
-        while b"\n" not in echo and (more := self.read(1.0, quiet=True)):
-            echo += more
+        start = len(self.output)
+        self.key(ENTER)
+        while b"\n" not in self.output[start:] and self.read_some(1.0):
+            pass
+        echo = bytes(self.output[start:])
         return echo[:echo.index(b"\n") + 1] if b"\n" in echo else echo
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-        self.proc.wait()
-        os.close(self.master)
 
 
 def timed_repetition(chosen, home, idle):

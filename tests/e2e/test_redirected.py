@@ -6,11 +6,11 @@ import shlex
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 import unittest
 
 from harness.bank import CAPITALS, QUESTION
+from harness.pty_program import Pseudoterminal
 
 PROGRAM = None  # the command that starts the program: a launcher (wine), if any, and its path
 LAUNCHER_KIB = 0  # the launcher's own peak memory, which the memory limit comes on top of
@@ -196,21 +196,17 @@ class StreamFailures(unittest.TestCase):
 
     def test_the_terminal_is_restored_before_a_write_error_ends_the_program(self):
         # Answers typed at a terminal, output to a full device: the keys are read in raw mode.
-        master, terminal = os.openpty()
-        try:
-            before = termios.tcgetattr(terminal)
+        with Pseudoterminal() as terminal:
+            before = terminal.settings()
             with open("/dev/full", "wb") as full:
-                proc = subprocess.Popen(PROGRAM, stdin=terminal, stdout=full, stderr=subprocess.PIPE)
+                proc = subprocess.Popen(PROGRAM, stdin=terminal.slave, stdout=full, stderr=subprocess.PIPE)
             try:
                 _, err = proc.communicate(timeout=10)
             finally:
                 proc.kill()
             self.assertEqual(proc.returncode, 1)
             self.assertFailureLine(err, "write error", "No space left on device")
-            self.assertEqual(termios.tcgetattr(terminal), before)
-        finally:
-            os.close(master)
-            os.close(terminal)
+            self.assertEqual(terminal.settings(), before)
 
 
 class BadInput(unittest.TestCase):

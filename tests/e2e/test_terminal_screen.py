@@ -2,14 +2,14 @@
 scroll-back, the cleared screen of the next round, code page 437 glyphs, the writes the program
 makes, and windows resized while it runs."""
 import os
-import select
 import signal
 import sys
 import time
 import unittest
 
 from harness.bank import CAPITALS, QUESTION
-from harness.terminal import PtyProgram, Terminal, answer_row, play_round, type_answer
+from harness.pty_program import PtyProgram
+from harness.terminal import Terminal, answer_row, play_round, type_answer
 
 PROGRAM = None
 
@@ -270,11 +270,8 @@ class HugeTerminal(unittest.TestCase):
         try:
             program.read_until(QUESTION.encode(), timeout=60)
             for key in b"Lima":
-                program.drain()
-                start = time.monotonic()
-                os.write(program.master, bytes([key]))
-                program.read_until(bytes([key]), timeout=30)
-                self.assertLess(time.monotonic() - start, 0.5, "a key is echoed at once")
+                echoed = program.key_latency(bytes([key]), bytes([key]), timeout=30)
+                self.assertLess(echoed, 0.5, "a key is echoed at once")
             self.assertLess(peak_memory_mib(program.proc.pid), 64)
         finally:
             program.close()
@@ -283,12 +280,7 @@ class HugeTerminal(unittest.TestCase):
 class BytesOnTheWire(unittest.TestCase):
     def echo(self, program, key):
         """All the program sends for the key, up to a pause."""
-        os.write(program.master, key)
-        self.assertTrue(select.select([program.master], [], [], 10)[0], f"an answer to {key!r}")
-        sent = b""
-        while select.select([program.master], [], [], 0.3)[0]:
-            sent += os.read(program.master, 65536)
-        return sent
+        return program.answer(key)[1]
 
     def test_a_backspace_inside_the_answer_is_the_terminals_delete_and_enter_one_line_end(self):
         program = PtyProgram(PROGRAM, 25, 80)

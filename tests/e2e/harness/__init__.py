@@ -1,6 +1,7 @@
 """What the end-to-end tests, the Windows tests and the measurement scripts share, each thing once:
 
 - bank: the countries and capitals the quiz asks;
+- pty_program: a program on a pseudo-terminal of its own, and the bytes it writes there;
 - terminal: a real terminal (a tmux pane) and the quiz's screen in it.
 
 A test in tests/e2e imports this package as it stands, since Python puts a script's own folder first
