@@ -20,28 +20,12 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "e2e"))
 from harness.bank import QUESTION  # noqa: E402
+from harness.process import cpu_seconds, wakeups  # noqa: E402
 from harness.pty_program import PtyProgram  # noqa: E402
 
 WAIT_SECONDS = 3.0
 SAMPLES = 15
 MOST_WAKEUPS = 5
-
-
-def cpu_seconds(pid):
-    """CPU time of all the program's threads, to the nanosecond (the clock ticks of
-    /proc/PID/stat are 10 ms, a third of the target over the wait)."""
-    tasks = f"/proc/{pid}/task"
-    return sum(int(open(f"{tasks}/{tid}/schedstat").read().split()[0]) for tid in os.listdir(tasks)) / 1e9
-
-
-def wakeups(pid):
-    """The times any of the program's threads went to sleep and was woken again."""
-    tasks = f"/proc/{pid}/task"
-    total = 0
-    for tid in os.listdir(tasks):
-        with open(f"{tasks}/{tid}/status") as status:
-            total += sum(int(line.split()[1]) for line in status if line.startswith("voluntary_ctxt_switches"))
-    return total
 
 
 def idle(pid):

@@ -20,6 +20,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "e2e"))
 from harness.bank import QUESTION  # noqa: E402
+from harness.process import cpu_seconds  # noqa: E402
 from harness.pty_program import PtyProgram  # noqa: E402
 
 COLUMNS, ROWS = 80, 25
@@ -31,11 +32,6 @@ TARGET_RATIO = 5.0
 # The quiz is taken as idle once it has read all its input and written nothing for this long.
 QUIET_SECONDS = 0.5
 LIMIT_SECONDS = 600.0
-
-
-def cpu_seconds(pid):
-    tasks = f"/proc/{pid}/task"
-    return sum(int(open(f"{tasks}/{tid}/schedstat").read().split()[0]) for tid in os.listdir(tasks)) / 1e9
 
 
 def wait_until_idle(quiz):

@@ -17,6 +17,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "e2e"))
 from harness.bank import CAPITALS, QUESTION  # noqa: E402
+from harness.process import first_output_seconds, run_with_peak_memory  # noqa: E402
 
 ANSWERS = list(CAPITALS.values())
 
@@ -29,34 +30,19 @@ def run_with_lines(program, count):
     try:
         with open(answers.name, "rb") as source:
             start = time.perf_counter()
-            # GNU time reports the program's own peak resident memory, in KiB.
-            run = subprocess.run(["/usr/bin/time", "-f", "%M", program], stdin=source,
-                                 capture_output=True, check=True)
+            run, _, peak_kib = run_with_peak_memory([program], stdin=source, stdout=subprocess.PIPE, check=True)
             elapsed = time.perf_counter() - start
     finally:
         os.unlink(answers.name)
-    return elapsed, run.stdout.count(QUESTION.encode()), int(run.stderr.split()[-1])
-
-
-def first_output_time(command):
-    """Seconds from start until the first byte of output (or the end, for /bin/true)."""
-    start = time.perf_counter()
-    proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    proc.stdout.read(1)
-    elapsed = time.perf_counter() - start
-    proc.kill()
-    proc.wait()
-    proc.stdout.close()
-    proc.stdin.close()
-    return elapsed
+    return elapsed, run.stdout.count(QUESTION.encode()), peak_kib
 
 
 def measure(program):
     """The figures, as a dict: rate, questions, seconds, peak_mib, small_peak_mib, start_ms, true_ms."""
     seconds, questions, peak = min((run_with_lines(program, 60_000) for _ in range(3)), key=lambda r: r[0])
     _, _, small_peak = run_with_lines(program, 6_000)
-    quiz = statistics.median(first_output_time([program]) for _ in range(21))
-    true = statistics.median(first_output_time(["/bin/true"]) for _ in range(21))
+    quiz = statistics.median(first_output_seconds([program]) for _ in range(21))
+    true = statistics.median(first_output_seconds(["/bin/true"]) for _ in range(21))
     return {"rate": questions / seconds, "questions": questions, "seconds": seconds, "peak_mib": peak / 1024,
             "small_peak_mib": small_peak / 1024, "start_ms": quiz * 1e3, "true_ms": true * 1e3}
 

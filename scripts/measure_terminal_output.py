@@ -14,8 +14,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "e2e"))
 from harness.bank import CAPITALS  # noqa: E402
+from harness.process import io_counters  # noqa: E402
 from harness.terminal import Terminal, play_round  # noqa: E402
-from test_terminal_screen import io_counters  # noqa: E402
 
 BYTES_PER_TEXT_BYTE = 1.25
 IDLE_SECONDS = 2.0

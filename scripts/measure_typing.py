@@ -36,6 +36,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "e2e"))
 from harness.bank import QUESTION  # noqa: E402
+from harness.process import context_switches, cpu_seconds, peak_memory, switches_since  # noqa: E402
 from harness.pty_program import PtyProgram  # noqa: E402
 
 REPETITIONS = int(os.environ.get("REPS", 9))
@@ -82,40 +83,6 @@ def editors(program):
     return [quiz] + [peer for peer in peers if shutil.which(peer.argv[0])]
 
 
-def per_task(pid, reader):
-    """The reader's figure for each of the process's threads, by thread id; a thread that ended
-    meanwhile is left out."""
-    figures = {}
-    tasks = f"/proc/{pid}/task"
-    for tid in os.listdir(tasks):
-        try:
-            figures[tid] = reader(f"{tasks}/{tid}")
-        except OSError:
-            pass
-    return figures
-
-
-def run_ns(pid):
-    return sum(per_task(pid, lambda task: int(open(f"{task}/schedstat").read().split()[0])).values())
-
-
-def context_switches(pid):
-    def switches(task):
-        with open(f"{task}/status") as status:
-            return sum(int(line.split()[1]) for line in status if "ctxt_switches:" in line)
-    return per_task(pid, switches)
-
-
-def switches_since(before, pid):
-    """The context switches of each thread since `before`, threads started meanwhile included."""
-    return sum(count - before.get(tid, 0) for tid, count in context_switches(pid).items())
-
-
-def peak_memory(pid):
-    with open(f"/proc/{pid}/status") as status:
-        return next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmHWM:"))
-
-
 class Session(PtyProgram):
     """One editor on a pseudo-terminal of its own, from its start to its prompt."""
 
@@ -157,7 +124,7 @@ def timed_repetition(chosen, home, idle):
             time.sleep(IDLE_SECONDS)
             for figure, session, counts in zip(figures, sessions, before):
                 figure["idle_switches"] = switches_since(counts, session.proc.pid)
-        cpu = [run_ns(session.proc.pid) for session in sessions]
+        cpu = [cpu_seconds(session.proc.pid) for session in sessions]
         keys = [editor.editing_keys() for editor in chosen]
         for i in range(len(keys[0])):
             for editor_keys, session, figure in zip(keys, sessions, figures):
@@ -166,7 +133,7 @@ def timed_repetition(chosen, home, idle):
                 figure["echoes"].append(echo)
         for editor_keys, session, figure, cpu_before in zip(keys, sessions, figures, cpu):
             echoes = figure.pop("echoes")
-            figure["cpu_per_key"] = (run_ns(session.proc.pid) - cpu_before) / 1e9 / len(echoes)
+            figure["cpu_per_key"] = (cpu_seconds(session.proc.pid) - cpu_before) / len(echoes)
             figure["memory"] = peak_memory(session.proc.pid)
             enter = session.enter()
             figure["bytes_per_key"] = (sum(map(len, echoes)) + len(enter)) / (len(echoes) + 1)

@@ -24,21 +24,14 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "e2e"))
+from harness.process import clock_ticks, first_output_seconds  # noqa: E402
 from harness.terminal import Terminal  # noqa: E402
-from measure_redirected import first_output_time  # noqa: E402
 
 WAIT_SECONDS = 3.0
 STARTS = 21
 TRIVIAL_SOURCE = '#include <stdio.h>\nint main(void) { return puts("x") < 0; }\n'
 COMPILER = "x86_64-w64-mingw32-gcc-posix"
 WINE_SERVER = os.path.join(ROOT, "tests", "windows", "wine_server.sh")
-
-
-def clock_ticks(pid):
-    """User and system clock ticks of a process so far (all its threads)."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
 
 
 def ticks_while_idle(pid):
@@ -93,8 +86,8 @@ def measure(build):
         answer, replay = waits(program)
         with tempfile.TemporaryDirectory() as directory:
             trivial = trivial_program(directory)
-            start = statistics.median(first_output_time(["wine", program]) for _ in range(STARTS))
-            baseline = statistics.median(first_output_time(["wine", trivial]) for _ in range(STARTS))
+            start = statistics.median(first_output_seconds(["wine", program]) for _ in range(STARTS))
+            baseline = statistics.median(first_output_seconds(["wine", trivial]) for _ in range(STARTS))
     finally:
         subprocess.run(["sh", WINE_SERVER, "stop"], check=True)
     return {"answer_ticks": answer, "replay_ticks": replay, "start_ms": start * 1e3, "trivial_ms": baseline * 1e3}

@@ -10,6 +10,7 @@ import time
 import unittest
 
 from harness.bank import CAPITALS, QUESTION
+from harness.process import run_with_peak_memory
 from harness.pty_program import Pseudoterminal
 
 PROGRAM = None  # the command that starts the program: a launcher (wine), if any, and its path
@@ -225,10 +226,8 @@ class BadInput(unittest.TestCase):
                 with tempfile.TemporaryFile() as source:
                     source.write(data)
                     source.seek(0)
-                    # GNU time reports the program's own peak resident memory, in KiB.
-                    result = subprocess.run(["/usr/bin/time", "-f", "%x %M", *PROGRAM], stdin=source,
-                                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
-                status, peak_kib = map(int, result.stderr.split()[-2:])
+                    _, status, peak_kib = run_with_peak_memory(PROGRAM, stdin=source, stdout=subprocess.DEVNULL,
+                                                               timeout=120)
                 self.assertEqual(status, 0)
                 self.assertLess(peak_kib - LAUNCHER_KIB, 8 * 1024)
 
@@ -237,9 +236,8 @@ def launcher_kib():
     """Peak memory of the launcher running the program on empty input; 0 with no launcher."""
     if len(PROGRAM) == 1:
         return 0
-    result = subprocess.run(["/usr/bin/time", "-f", "%M", *PROGRAM], stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
-    return int(result.stderr.split()[-1])
+    _, _, peak_kib = run_with_peak_memory(PROGRAM, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, timeout=60)
+    return peak_kib
 
 
 if __name__ == "__main__":

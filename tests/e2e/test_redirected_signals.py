@@ -9,14 +9,10 @@ import time
 import unittest
 
 from harness.bank import CAPITALS, QUESTION
+from harness.process import stopped
 from harness.terminal import wait_until
 
 PROGRAM = None
-
-
-def stopped(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        return f.read().rsplit(")", 1)[1].split()[0] == "T"
 
 
 def size(f):

@@ -8,23 +8,11 @@ import time
 import unittest
 
 from harness.bank import CAPITALS, QUESTION
+from harness.process import io_counters, peak_memory
 from harness.pty_program import PtyProgram
-from harness.terminal import Terminal, answer_row, play_round, type_answer
+from harness.terminal import Terminal, play_round, type_answer
 
 PROGRAM = None
-
-
-def peak_memory_mib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        fields = dict(line.split(":", 1) for line in f)
-    return int(fields["VmHWM"].split()[0]) / 1024
-
-
-def io_counters(pid):
-    """Write system calls and bytes written so far by the process."""
-    with open(f"/proc/{pid}/io") as f:
-        fields = dict(line.split(": ") for line in f.read().splitlines())
-    return int(fields["syscw"]), int(fields["wchar"])
 
 
 def waiting_at_the_first_prompt(terminal):
@@ -272,7 +260,7 @@ class HugeTerminal(unittest.TestCase):
             for key in b"Lima":
                 echoed = program.key_latency(bytes([key]), bytes([key]), timeout=30)
                 self.assertLess(echoed, 0.5, "a key is echoed at once")
-            self.assertLess(peak_memory_mib(program.proc.pid), 64)
+            self.assertLess(peak_memory(program.proc.pid) / 2**20, 64)
         finally:
             program.close()
 

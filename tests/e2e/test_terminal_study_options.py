@@ -6,7 +6,7 @@ import sys
 import tempfile
 import unittest
 
-from harness.bank import CAPITALS, QUESTION
+from harness.bank import CAPITALS
 from harness.terminal import Terminal, answer_row
 
 PROGRAM = None

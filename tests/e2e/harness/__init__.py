@@ -2,6 +2,7 @@
 
 - bank: the countries and capitals the quiz asks;
 - pty_program: a program on a pseudo-terminal of its own, and the bytes it writes there;
+- process: a process's figures (CPU time, wake-ups, memory, writes) from /proc and GNU time;
 - terminal: a real terminal (a tmux pane) and the quiz's screen in it.
 
 A test in tests/e2e imports this package as it stands, since Python puts a script's own folder first
