@@ -10,8 +10,8 @@ on the terminal to the program's answer: a letter typed into the answer line to 
 replay key to the next round's first output.
 
 Usage: scripts/measure_key_wait.py [path to capital-quiz]   (default: build/capital-quiz)
-Targets: under 1 % of one core and at most 5 wake-ups while waiting; a key acted on within 5 ms
-(the median is printed with the worst of the samples).
+Exits 1 when a target (harness/targets.py) is missed: the CPU share and the wake-ups of each wait,
+and the median of each latency (printed with the worst of the samples).
 """
 import os
 import statistics
@@ -22,10 +22,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..
 from harness.bank import QUESTION  # noqa: E402
 from harness.process import cpu_seconds, wakeups  # noqa: E402
 from harness.pty_program import PtyProgram  # noqa: E402
+from harness.targets import Report  # noqa: E402
 
 WAIT_SECONDS = 3.0
 SAMPLES = 15
-MOST_WAKEUPS = 5
 
 
 def idle(pid):
@@ -64,18 +64,24 @@ def measure(program):
             "replay_wakeups": replay_wakeups, "replay": replay, "typing": typing}
 
 
+def add_figures(report, m):
+    for figure, share in (("CPU waiting in the answer line", m["answer_cpu"]),
+                          ("CPU waiting at the replay prompt", m["replay_cpu"])):
+        report.add(figure, f"{share * 100:.2f} % of a core", "", "wait_cpu_percent", share * 100)
+    for figure, woken in (("wake-ups waiting in the answer line", m["answer_wakeups"]),
+                          ("wake-ups waiting at the replay prompt", m["replay_wakeups"])):
+        report.add(figure, f"{woken} in {WAIT_SECONDS:.0f} s", "", "wait_wakeups", woken)
+    for figure, samples in (("typed key to its echo", m["typing"]), ("replay key to next round", m["replay"])):
+        median = statistics.median(samples) * 1e3
+        report.add(figure, f"{median:.2f} ms median, worst {max(samples) * 1e3:.2f}", "", "key_latency_ms", median)
+
+
 def main():
-    m = measure(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/capital-quiz"))
-    print(f"CPU while waiting at the answer line: {m['answer_cpu'] * 100:.2f} % of one core over "
-          f"{WAIT_SECONDS:.0f} s  (target < 1 %)")
-    print(f"CPU while waiting at the replay prompt: {m['replay_cpu'] * 100:.2f} % of one core over "
-          f"{WAIT_SECONDS:.0f} s  (target < 1 %)")
-    for place, key in (("the answer line", "answer_wakeups"), ("the replay prompt", "replay_wakeups")):
-        print(f"wake-ups while waiting at {place}: {m[key]} over {WAIT_SECONDS:.0f} s  (target <= {MOST_WAKEUPS})")
-    for name, samples in (("replay key to next round", m["replay"]), ("typed key to its echo", m["typing"])):
-        print(f"{name}: median {statistics.median(samples) * 1e3:.2f} ms, "
-              f"worst {max(samples) * 1e3:.2f} ms over {len(samples)}  (target < 5 ms)")
+    report = Report()
+    add_figures(report, measure(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/capital-quiz")))
+    report.print()
+    return report.status()
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

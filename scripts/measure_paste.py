@@ -10,9 +10,10 @@ in as fast as the terminal takes it, so the quiz meets it as a terminal delivers
 to a read.
 
 Cases: a 20,000-letter answer with a 500-letter paste, a 10,000-letter answer with the same paste,
-and a 50,000-letter answer with a 5,000-letter paste (which the quiz reads in several pieces). Usage: scripts/measure_paste.py [path to capital-quiz] (default build/capital-quiz; build it
-with -DCMAKE_BUILD_TYPE=Release). Takes about a minute. Exits 1 when a paste at the start costs
-more than TARGET_RATIO times the same paste at the end.
+and a 50,000-letter answer with a 5,000-letter paste (which the quiz reads in several pieces).
+Usage: scripts/measure_paste.py [path to capital-quiz] (default build/capital-quiz; build it with
+-DCMAKE_BUILD_TYPE=Release). Takes about a minute. Exits 1 when a paste at the start costs more
+than its target (harness/targets.py) times the same paste at the end.
 """
 import os
 import sys
@@ -22,13 +23,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..
 from harness.bank import QUESTION  # noqa: E402
 from harness.process import cpu_seconds  # noqa: E402
 from harness.pty_program import PtyProgram  # noqa: E402
+from harness.targets import Report  # noqa: E402
 
 COLUMNS, ROWS = 80, 25
 HOME = b"\x1b[H"
 CASES = [(20000, 500), (10000, 500), (50000, 5000)]
-# A paste at the start redraws the screen's worth of text after it at most once per read: it may
-# cost a few times the same paste at the end, never a multiple of the answer's length.
-TARGET_RATIO = 5.0
 # The quiz is taken as idle once it has read all its input and written nothing for this long.
 QUIET_SECONDS = 0.5
 LIMIT_SECONDS = 600.0
@@ -81,19 +80,17 @@ def paste_cost(program, length, paste, at_start):
 
 def main():
     program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/capital-quiz")
-    print("| answer | paste | CPU, paste at the end (ms) | CPU, Home and paste at the start (ms) | start / end |")
-    print("|---|---|---|---|---|")
-    met = True
+    report = Report()
     for length, paste in CASES:
         at_end = paste_cost(program, length, paste, False)
         at_start = paste_cost(program, length, paste, True)
         ratio = at_start / at_end if at_end > 0 else float("inf")
-        met = met and ratio <= TARGET_RATIO
-        print(f"| {length:,} letters | {paste} letters | {at_end * 1e3:,.1f} | {at_start * 1e3:,.1f} | {ratio:.1f} × |")
-    print()
-    print(f"{'met   ' if met else 'MISSED'} a paste at the start costs at most {TARGET_RATIO:.0f} × one at the end")
-    sys.exit(0 if met else 1)
+        report.add(f"CPU of a {paste:,}-letter paste into a {length:,}-letter answer, at its start",
+                   f"{at_start * 1e3:,.1f} ms", f"at its end {at_end * 1e3:,.1f} ms ({ratio:.1f}x)",
+                   "paste_start_to_end", ratio)
+    report.print()
+    return report.status()
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

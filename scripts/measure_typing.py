@@ -8,7 +8,7 @@ middle of the line), Home, End, Enter. Home and End are the keys' own sequences 
 Ctrl+A, Ctrl+E for the peers (fish's and zsh's bare set-ups bind no Home sequence). The editors run
 side by side and take turns key by key, so that they all meet the same load on the machine; 9
 repetitions, the order rotated each time. One table: each figure per editor and the quiz's ratio to
-the best peer, then the targets.
+the best peer; then the quiz's figures against their targets (harness/targets.py).
 
 - latency: from the key's write on the terminal's other side to the first byte of its echo, over
   the 77 editing keys of every repetition (median and 95th percentile);
@@ -38,6 +38,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..
 from harness.bank import QUESTION  # noqa: E402
 from harness.process import context_switches, cpu_seconds, peak_memory, switches_since  # noqa: E402
 from harness.pty_program import PtyProgram  # noqa: E402
+from harness.targets import Report  # noqa: E402
 
 REPETITIONS = int(os.environ.get("REPS", 9))
 IDLE_SECONDS = 5.0
@@ -47,10 +48,6 @@ PROMPT = "? "
 ECHO_QUIET = 0.002
 LEFT, BACKSPACE, ENTER = b"\x1b[D", b"\x7f", b"\r"
 PEER_PACKAGES = {"zsh": "zsh", "fish": "fish"}
-
-TARGET_SYSCALLS = 4.0
-TARGET_BYTES = 2.0
-TARGET_BACKSPACE = 6.0
 
 
 class Editor:
@@ -213,6 +210,11 @@ ROWS_SHOWN = [
     ("peak memory (MiB)", "memory", "{:.1f}"),
     ("start-up to the prompt (ms)", "start_up", "{:.2f}"),
 ]
+# The quiz's figures held to a bound of their own (their rows of TARGETS), and those held to the
+# best peer's.
+OWN_TARGETS = {"syscalls": "syscalls_per_key", "bytes": "bytes_per_key", "backspace": "backspace_bytes",
+               "idle": "idle_switches"}
+BESIDE_THE_BEST_PEER = ("latency_median", "latency_p95", "cpu", "memory", "start_up")
 
 
 def ratio(ours, best):
@@ -223,39 +225,43 @@ def ratio(ours, best):
     return f"{ours / best:.2f} ×"
 
 
-def report(names, table):
+def best_peer(table, peers, key):
+    """The peers' best (least) figure, or None where none was measured."""
+    return min((table[peer][key] for peer in peers if table[peer][key] is not None), default=None)
+
+
+def print_table(names, table):
     quiz, peers = names[0], names[1:]
     print("| per key | " + " | ".join(names) + " | quiz / best peer |")
     print("|---" * (len(names) + 2) + "|")
     for label, key, form in ROWS_SHOWN:
         cells = ["n/a" if table[name][key] is None else form.format(table[name][key]) for name in names]
-        known = [table[peer][key] for peer in peers if table[peer][key] is not None]
-        best = min(known) if known else None
-        print(f"| {label} | " + " | ".join(cells) + f" | {ratio(table[quiz][key], best)} |")
-    ours = table[quiz]
-    best = {key: min((table[peer][key] for peer in peers if table[peer][key] is not None), default=None)
-            for _, key, _ in ROWS_SHOWN}
-    checks = [
-        ("system calls per key <= 4", ours["syscalls"] is not None and ours["syscalls"] <= TARGET_SYSCALLS),
-        ("bytes per key <= 2.0", ours["bytes"] <= TARGET_BYTES),
-        ("Backspace in mid-line <= 6 bytes", ours["backspace"] <= TARGET_BACKSPACE),
-        ("no context switches while idle", ours["idle"] == 0),
-    ]
-    for key in ("latency_median", "latency_p95", "cpu", "memory", "start_up"):
-        label = next(label for label, k, _ in ROWS_SHOWN if k == key)
-        checks.append((f"{label} no worse than the best peer", best[key] is None or ours[key] <= best[key]))
-    print()
-    for label, met in checks:
-        print(f"{'met   ' if met else 'MISSED'} {label}")
-    return all(met for _, met in checks)
+        print(f"| {label} | " + " | ".join(cells) + f" | {ratio(table[quiz][key], best_peer(table, peers, key))} |")
+
+
+def add_figures(report, names, table):
+    """The quiz's figures against their targets: a bound of their own, or the best peer's figure."""
+    ours, peers = table[names[0]], names[1:]
+    for label, key, form in ROWS_SHOWN:
+        shown = "n/a" if ours[key] is None else form.format(ours[key])
+        if key in OWN_TARGETS:
+            report.add(label, shown, "", OWN_TARGETS[key], ours[key])
+        elif key in BESIDE_THE_BEST_PEER and (best := best_peer(table, peers, key)) is not None:
+            report.add(label, shown, f"best peer {form.format(best)} ({ours[key] / best:.2f}x)", "to_best_peer",
+                       ours[key] / best)
 
 
 def main():
     program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/capital-quiz")
     install_missing_peers()
     names, table = measure(program)
-    sys.exit(0 if report(names, table) else 1)
+    print_table(names, table)
+    print()
+    report = Report()
+    add_figures(report, names, table)
+    report.print()
+    return report.status()
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

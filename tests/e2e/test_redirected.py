@@ -12,6 +12,7 @@ import unittest
 from harness.bank import CAPITALS, QUESTION
 from harness.process import run_with_peak_memory
 from harness.pty_program import Pseudoterminal
+from harness.targets import TARGETS
 
 PROGRAM = None  # the command that starts the program: a launcher (wine), if any, and its path
 LAUNCHER_KIB = 0  # the launcher's own peak memory, which the memory limit comes on top of
@@ -229,7 +230,7 @@ class BadInput(unittest.TestCase):
                     _, status, peak_kib = run_with_peak_memory(PROGRAM, stdin=source, stdout=subprocess.DEVNULL,
                                                                timeout=120)
                 self.assertEqual(status, 0)
-                self.assertLess(peak_kib - LAUNCHER_KIB, 8 * 1024)
+                self.assertLess(peak_kib - LAUNCHER_KIB, TARGETS["peak_memory_mib"].bound * 1024)
 
 
 def launcher_kib():

@@ -7,6 +7,7 @@ import unittest
 
 from harness.bank import CAPITALS, QUESTION
 from harness.process import wakeups
+from harness.targets import TARGETS
 from harness.terminal import Terminal, contains_run
 
 PROGRAM = None
@@ -265,7 +266,8 @@ class TerminalEditingTest(unittest.TestCase):
         pid = session.term.pid()
         before = wakeups(pid)
         time.sleep(3)
-        self.assertLessEqual(wakeups(pid) - before, 5, "wake-ups over 3 s at the answer line")
+        woken = wakeups(pid) - before
+        self.assertLessEqual(woken, TARGETS["wait_wakeups"].bound, "wake-ups over 3 s at the answer line")
 
 
 if __name__ == "__main__":
