@@ -6,12 +6,13 @@ import shlex
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bank import CAPITALS, QUESTION  # noqa: E402
+from harness.bank import CAPITALS, QUESTION
+from harness.process import run_with_peak_memory
+from harness.pty_program import Pseudoterminal
+from harness.targets import TARGETS
 
 PROGRAM = None  # the command that starts the program: a launcher (wine), if any, and its path
 LAUNCHER_KIB = 0  # the launcher's own peak memory, which the memory limit comes on top of
@@ -197,21 +198,17 @@ class StreamFailures(unittest.TestCase):
 
     def test_the_terminal_is_restored_before_a_write_error_ends_the_program(self):
         # Answers typed at a terminal, output to a full device: the keys are read in raw mode.
-        master, terminal = os.openpty()
-        try:
-            before = termios.tcgetattr(terminal)
+        with Pseudoterminal() as terminal:
+            before = terminal.settings()
             with open("/dev/full", "wb") as full:
-                proc = subprocess.Popen(PROGRAM, stdin=terminal, stdout=full, stderr=subprocess.PIPE)
+                proc = subprocess.Popen(PROGRAM, stdin=terminal.slave, stdout=full, stderr=subprocess.PIPE)
             try:
                 _, err = proc.communicate(timeout=10)
             finally:
                 proc.kill()
             self.assertEqual(proc.returncode, 1)
             self.assertFailureLine(err, "write error", "No space left on device")
-            self.assertEqual(termios.tcgetattr(terminal), before)
-        finally:
-            os.close(master)
-            os.close(terminal)
+            self.assertEqual(terminal.settings(), before)
 
 
 class BadInput(unittest.TestCase):
@@ -230,21 +227,18 @@ class BadInput(unittest.TestCase):
                 with tempfile.TemporaryFile() as source:
                     source.write(data)
                     source.seek(0)
-                    # GNU time reports the program's own peak resident memory, in KiB.
-                    result = subprocess.run(["/usr/bin/time", "-f", "%x %M", *PROGRAM], stdin=source,
-                                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
-                status, peak_kib = map(int, result.stderr.split()[-2:])
+                    _, status, peak_kib = run_with_peak_memory(PROGRAM, stdin=source, stdout=subprocess.DEVNULL,
+                                                               timeout=120)
                 self.assertEqual(status, 0)
-                self.assertLess(peak_kib - LAUNCHER_KIB, 8 * 1024)
+                self.assertLess(peak_kib - LAUNCHER_KIB, TARGETS["peak_memory_mib"].bound * 1024)
 
 
 def launcher_kib():
     """Peak memory of the launcher running the program on empty input; 0 with no launcher."""
     if len(PROGRAM) == 1:
         return 0
-    result = subprocess.run(["/usr/bin/time", "-f", "%M", *PROGRAM], stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
-    return int(result.stderr.split()[-1])
+    _, _, peak_kib = run_with_peak_memory(PROGRAM, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, timeout=60)
+    return peak_kib
 
 
 if __name__ == "__main__":
