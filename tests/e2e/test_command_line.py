@@ -119,12 +119,17 @@ class Options(unittest.TestCase):
 
 
 class Manual(unittest.TestCase):
-    def test_the_manual_page_formats_without_warnings(self):
-        result = subprocess.run(["groff", "-man", "-ww", "-Tutf8", MANUAL], capture_output=True, timeout=30)
+    def test_the_manual_page_formats_without_warnings_in_80_columns(self):
+        """As man shows it in an 80-column terminal (MANWIDTH=80: lines of 78), with every warning on;
+        its sections in the usual order of manual pages."""
+        result = subprocess.run(["groff", "-man", "-ww", "-Tutf8", "-rLL=78n", MANUAL], capture_output=True,
+                                timeout=30)
         self.assertEqual(result.stderr, b"")
         text = re.sub(r".\x08", "", result.stdout.decode())
-        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES", "EXAMPLES"):
-            self.assertIn(f"\n{section}\n", text)
+        self.assertEqual([line for line in text.splitlines() if len(line) > 80], [])
+        self.assertEqual(re.findall(r"^([A-Z][A-Z ]+)$", text, re.M),
+                         ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "ENVIRONMENT", "FILES",
+                          "EXAMPLES", "SEE ALSO"])
 
 
 if __name__ == "__main__":
