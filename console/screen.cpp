@@ -324,3 +324,10 @@ ViewRows viewRows() {
     }
     return {out.viewTop, out.viewBottom};
 }
+
+int lastViewRow() {
+    const Rect& geometry = output().geometry;
+    platform::ScreenBufferInfo info{};
+    const int bufferHeight = os().getScreenBufferInfo(info) ? info.size.y : DEFAULT_SIZE.height;
+    return viewInBuffer(geometry.top, geometry.right + 1, bufferHeight).bottom - geometry.top + 1;
+}

@@ -30,3 +30,6 @@ struct ViewRows {
     int bottom;
 };
 ViewRows viewRows();
+// The screen row where output scrolls: the text view's last row, or the buffer's last one when
+// the buffer ends above it (a terminal window that shrank below the view).
+int lastViewRow();

@@ -15,6 +15,7 @@ struct Reader {
     size_t size;
 
     bool empty() const { return size == 0; }
+    uint8_t peek() const { return size == 0 ? 0 : *data; }
     uint8_t byte() {
         if (size == 0) return 0;
         --size;

@@ -384,20 +384,27 @@ Decoded decodeKey(std::string_view s, bool flush, bool altPrefix) {
     return inner;
 }
 
-// One step through a string being passed over. ST (as ESC \\, as its byte or as its UTF-8), BEL,
-// CAN and SUB end it; any other ESC ends it too and begins what follows, as terminals take it.
-// UTF-8 is read whole, so that a byte inside a character never counts as ST.
-Decoded skipInString(std::string_view s, bool flush) {
+// The bytes below 128 that a string holds: BS to CR and the printable ones.
+bool isStringByte(uint8_t byte) { return (byte >= 0x08 && byte <= 0x0D) || (byte >= 0x20 && byte <= 0x7E); }
+
+// One step through a string being passed over, however long the pauses in it. ST (as ESC \\, as
+// its byte or as its UTF-8), BEL, CAN and SUB end it; any other ESC ends it too and begins what
+// follows, as terminals take it, so an ESC waits for the byte after it. UTF-8 is read whole, so
+// that a byte inside a character never counts as ST. A byte that no string holds (another
+// control, DEL, a byte of no UTF-8 character) shows it was broken off: it ends the string and
+// counts on its own, so that keys typed after a stray string's start are not all passed over.
+Decoded skipInString(std::string_view s) {
     const auto lead = static_cast<uint8_t>(s[0]);
     if (lead == ESC) {
-        if (s.size() == 1) return flush ? passOver(1, Skipping::Nothing) : INCOMPLETE;
+        if (s.size() == 1) return INCOMPLETE;
         return passOver(s[1] == '\\' ? 2 : 0, Skipping::Nothing);
     }
     if (std::ranges::find(STRING_ENDS, s[0]) != STRING_ENDS.end()) return passOver(1, Skipping::Nothing);
-    if (lead < 0x80) return passOver(1, Skipping::String);
-    const Utf8Char c = readUtf8(s, flush);
+    if (lead < 0x80) return isStringByte(lead) ? passOver(1, Skipping::String) : passOver(0, Skipping::Nothing);
+    const Utf8Char c = readUtf8(s, false);
     if (!c.complete) return INCOMPLETE;
-    return passOver(c.length, c1ControlOf(lead, c) == C1_ST ? Skipping::Nothing : Skipping::String);
+    if (c1ControlOf(lead, c) == C1_ST) return passOver(c.length, Skipping::Nothing);
+    return c.codePoint ? passOver(c.length, Skipping::String) : passOver(0, Skipping::Nothing);
 }
 
 // One step through the rest of a sequence too long to be a key, up to and including its final
@@ -410,7 +417,7 @@ Decoded skipInSequence(std::string_view s) {
 Decoded decodeNext(const TerminalDecoder& decoder, std::string_view s, bool flush) {
     switch (decoder.skipping) {
         case Skipping::String:
-            return skipInString(s, flush);
+            return skipInString(s);
         case Skipping::Sequence:
             return skipInSequence(s);
         case Skipping::Nothing:
@@ -459,14 +466,24 @@ void decodeTerminalInput(TerminalDecoder& decoder, std::string_view bytes, std::
     decodePending(decoder, false, keys);
 }
 
+// A string goes on: only its terminator or its length bound ends it.
 void flushTerminalInput(TerminalDecoder& decoder, std::vector<KeyEvent>& keys) {
     decodePending(decoder, true, keys);
-    decoder.skipping = Skipping::Nothing;
-    decoder.skipped = 0;
+    if (decoder.skipping == Skipping::Sequence) {
+        decoder.skipping = Skipping::Nothing;
+        decoder.skipped = 0;
+    }
 }
 
+// Nothing in a string waits for a time-out: a character or an ST cut off waits for its rest.
 bool awaitingMoreInput(const TerminalDecoder& decoder) {
-    return !decoder.pending.empty() || decoder.skipping != Skipping::Nothing;
+    if (decoder.skipping == Skipping::String) return false;
+    return !decoder.pending.empty() || decoder.skipping == Skipping::Sequence;
+}
+
+bool awaitingAfterEscapesOnly(const TerminalDecoder& decoder) {
+    return decoder.skipping == Skipping::Nothing && !decoder.pending.empty() &&
+           std::ranges::all_of(decoder.pending, [](char byte) { return byte == ESC; });
 }
 
 }  // namespace platform

@@ -29,11 +29,15 @@ struct TerminalDecoder {
 void decodeTerminalInput(TerminalDecoder& decoder, std::string_view bytes, std::vector<KeyEvent>& keys);
 
 // No more bytes came in time: the pending bytes are keys of their own (a lone ESC is Esc), and a
-// string or sequence being passed over has ended.
+// sequence being passed over has ended. A string being passed over goes on whatever the pause,
+// with a character or an ST of it cut off still waiting for its rest.
 void flushTerminalInput(TerminalDecoder& decoder, std::vector<KeyEvent>& keys);
 
-// True while the bytes still to come may change what the bytes so far mean; a flush is then due
-// once none come in time.
+// True while a flush would change what the bytes so far mean; it is then due once no more bytes
+// come in time.
 bool awaitingMoreInput(const TerminalDecoder& decoder);
+// True when what waits is ESC bytes alone, outside any string: Esc presses, due soon, unlike the
+// rest of a sequence or a character, which a slow link may hold back longer.
+bool awaitingAfterEscapesOnly(const TerminalDecoder& decoder);
 
 }  // namespace platform

@@ -63,6 +63,10 @@ struct Screen {
     int height;
 };
 
+std::string padded(const std::string& text, int width) {
+    return text + std::string(static_cast<size_t>(width) - text.size(), ' ');
+}
+
 class LineEditorTest : public ConsoleFixture<> {
 protected:
     void useScreen(Screen size) { openConsole(size.width, size.height, size.height); }
@@ -99,10 +103,6 @@ protected:
     std::pair<int, int> editCursor() const { return {duringEdit.x + 1, duringEdit.y + 1}; }
 
     std::string row(int screenRow) const { return console.rowText(screenRow - 1); }
-
-    static std::string padded(const std::string& text, int width) {
-        return text + std::string(static_cast<size_t>(width) - text.size(), ' ');
-    }
 
     platform::Coord duringEdit;
     std::string screenDuringEdit;
@@ -282,6 +282,25 @@ TEST_F(LineEditorTest, EditingOnTheBottomRow) {
     }
 }
 
+// A window grown taller than the text view since the view was fixed: the answer scrolls inside
+// the view's rows as on a window of the view's height, and every key shows.
+TEST_F(LineEditorTest, AWindowTallerThanTheViewScrollsTheAnswerInsideTheView) {
+    openConsole(10, 12, 6);
+    printText(SCREEN, "one", PRINT_NEWLINE);  // fixes the view at the window's 6 rows
+    console.resizeWindow(12);
+    const std::string typed = std::string(60, 'a') + "bcdefghij";
+    EXPECT_EQ(answer({typed}), typed);
+    const std::string full(10, 'a');
+    const std::string blank(10, ' ');
+    std::string expected;
+    for (const std::string& row : {full, full, full, full, std::string("aabcdefghi"), padded("j", 10)}) {
+        expected += row + "\n";
+    }
+    for (int row = 7; row <= 12; ++row) expected += blank + "\n";
+    EXPECT_EQ(screenDuringEdit, expected);
+    EXPECT_EQ(editCursor(), std::make_pair(2, 6));
+}
+
 // Whatever the edit point, the line end comes after the whole text: the next line starts on the
 // row below its last one, an empty row when the text ends in the last column.
 TEST_F(LineEditorTest, TheNextLineStartsBelowTheWholeAnswer) {
@@ -349,7 +368,7 @@ TEST_F(LineEditorTest, MoveCursorByStepsInReadingOrder) {
         {"back from column 1", {1, 2}, -1, {10, 1}, {10, 1}, false},
         {"back a whole row", {4, 3}, -10, {4, 2}, {4, 2}, false},
         {"back above the screen", {5, 1}, -25, {10, -2}, {5, 1}, false},
-        {"just past the last cell scrolls", {10, 4}, 1, {1, 5}, {1, 4}, true},
+        {"just past the last cell scrolls", {10, 4}, 1, {1, 4}, {1, 4}, true},
         {"further below the screen is refused", {5, 4}, 10, {5, 5}, {5, 4}, false},
     };
     for (const Case& c : cases) {
@@ -404,6 +423,156 @@ TEST_F(CursorVisibilityTest, TheCursorShowsOnlyWhileWaitingForKeysAndIsThenAsBef
         EXPECT_TRUE(visibleWhileTyping);
         EXPECT_EQ(console.visibleWrites, 0);
         EXPECT_EQ(console.cursorVisible(), visibleBefore);
+    }
+}
+
+// An answer longer than the screen, cleared or cut down until it ends above the screen, starts
+// again at the screen's top-left cell, so that what is typed next shows.
+TEST_F(LineEditorTest, ATextThatEndsAboveTheScreenStartsAgainAtItsTop) {
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        Text text;
+    };
+    const std::string typed(3000, 'a');
+    std::vector<Key> cutDown{HOME};
+    for (int i = 0; i < 2990; ++i) cutDown.emplace_back(DEL);
+    cutDown.emplace_back("Lima");
+    const Case cases[] = {
+        {"cleared", {ESC, "Lima"}, "Lima"},
+        {"cut down from its start", cutDown, "Lima" + std::string(10, 'a')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useScreen({80, 25});
+        console.typeText(typed);
+        int waits = 0;
+        console.onIdle = [&] {
+            if (++waits == 1) {
+                type(c.keys);
+            } else {
+                duringEdit = console.cursor();
+                screenDuringEdit = console.windowText();
+                console.typeText("\r");
+            }
+        };
+        EXPECT_EQ(readAnswer(), c.text);
+        std::string window = padded(c.text, 80) + "\n";
+        for (int row = 2; row <= 25; ++row) window += std::string(80, ' ') + "\n";
+        EXPECT_EQ(screenDuringEdit, window);
+        EXPECT_EQ(editCursor(), std::make_pair(5, 1));
+    }
+}
+
+// The cells written, to tell how much a key or a paste redraws.
+class CountingConsole : public platform::MemoryConsole {
+public:
+    using MemoryConsole::MemoryConsole;
+    bool writeCells(const platform::Cell* cells, int16_t count, platform::Coord at) override {
+        cellsWritten += count;
+        return MemoryConsole::writeCells(cells, count, at);
+    }
+    int64_t cellsWritten = 0;
+};
+
+class RedrawTest : public ConsoleFixture<CountingConsole> {};
+
+// Keys already waiting are all taken before anything is drawn, and only what is on the screen is
+// drawn: a paste at the start of an answer longer than the screen costs about a screenful, not the
+// rest of the answer again for each of its keys. The screen then shows the end of the new text.
+TEST_F(RedrawTest, APasteAtTheStartOfALongAnswerIsDrawnOnceAndOnlyOnTheScreen) {
+    const std::string typed(3000, 'a');
+    const std::string pasted(500, 'X');
+    console.typeText(typed);
+    int waits = 0;
+    int64_t pasteCells = 0;
+    console.onIdle = [&] {
+        if (++waits == 1) {
+            console.cellsWritten = 0;
+            console.typeKey(HOME);
+            console.typeText(pasted);
+            console.typeKey(END);
+        } else {
+            pasteCells = console.cellsWritten;
+            console.typeText("\r");
+        }
+    };
+    const Text prompt;
+    EXPECT_EQ(readConsoleLine(&prompt, -1, 0), pasted + typed);
+    EXPECT_LE(pasteCells, 80 * 25 + 500);
+    const std::string cells = "? " + pasted + typed;  // 3502 cells: 43 full rows and 62 on the last
+    std::string window;
+    for (size_t row = 19; row < 44; ++row) window += padded(cells.substr(row * 80, 80), 80) + "\n";
+    EXPECT_EQ(console.windowText(), window);
+    EXPECT_EQ(console.cursor().x, 62);
+    EXPECT_EQ(console.cursor().y, 24);
+}
+
+// What a terminal one row high shows of the bytes written to it: a carriage return goes back to
+// the row's start, any other byte takes the next cell. The row without its blank end, and the
+// cursor's column.
+std::pair<std::string, size_t> oneRowShows(const std::string& bytes) {
+    std::string row;
+    size_t column = 0;
+    for (const char byte : bytes) {
+        if (byte == '\r') {
+            column = 0;
+            continue;
+        }
+        if (column == row.size()) row += ' ';
+        row[column++] = byte;
+    }
+    return {row.substr(0, row.find_last_not_of(' ') + 1), column};
+}
+
+// Without a console the edit goes out as a stream, one wait for keys after another. A terminal
+// (here one row high) shows the line as it stands, with the cursor on the edit point and, after
+// Enter, after the text; a file or a pipe gets the changed ends and blanks.
+class PlainEditTest : public ConsoleFixture<> {};
+
+TEST_F(PlainEditTest, ATerminalShowsTheLineAsItStandsAStreamGetsTheChangedEnds) {
+    struct Case {
+        const char* name;
+        std::vector<Key> batches;
+        Text text;
+        std::string pipe;  // what a file or a pipe gets after the prompt
+    };
+    const Case cases[] = {
+        {"typing", {"Li", "ma"}, "Lima", "Lima"},
+        {"backspace, then a letter", {"Lima", BACKSPACE, "x"}, "Limx", "Lima x"},
+        {"a letter put in before the end", {"Lma", LEFT, LEFT, "i"}, "Lima", "Lmaima"},
+        {"esc", {"Quito", ESC, "Lima"}, "Lima", "Quito     Lima"},
+        {"delete from the start", {"xLima", HOME, DEL}, "Lima", "xLimaLima "},
+    };
+    for (const bool terminal : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (terminal ? ", on a terminal" : ", to a pipe"));
+            openConsole(80, 1, 1);
+            console.outputIsConsole = terminal;
+            size_t next = 0;
+            std::pair<std::string, size_t> duringEdit;
+            console.onIdle = [&] {
+                duringEdit = oneRowShows(console.output);
+                if (next < c.batches.size()) {
+                    const Key& key = c.batches[next++];
+                    if (const auto* text = std::get_if<std::string>(&key)) {
+                        console.typeText(*text);
+                    } else {
+                        console.typeKey(std::get<KeyEvent>(key));
+                    }
+                } else {
+                    console.typeText("\r");
+                }
+            };
+            const Text prompt;
+            EXPECT_EQ(readConsoleLine(&prompt, -1, 0), c.text);
+            if (terminal) {
+                EXPECT_EQ(duringEdit.first, "? " + c.text);
+                EXPECT_EQ(oneRowShows(console.output), std::make_pair("? " + c.text, c.text.size() + 2));
+            } else {
+                EXPECT_EQ(console.output, "? " + c.pipe);
+            }
+        }
     }
 }
 

@@ -174,7 +174,15 @@ const std::vector<CompleteCase> COMPLETE_INPUT = {
     {"\x1b]0;a\x1ax", {"x"}},
     {"\x1b]0;a\x1b[A", {ext(72)}},
     {"\x1b\x1b]0;a\x07x", {"x"}},
-    {"\x1b]0;\xc3\xa9\xd7\x9c\r\x07x", {"x"}},  // UTF-8 inside, 0x9C in a character is no ST
+    {"\x1b]0;\xc3\xa9\xd7\x9c\r\x07x", {"x"}},    // UTF-8 inside, 0x9C in a character is no ST
+    {"\x1b]0;a\tb\r\n\x08\x0b\x0c\x07x", {"x"}},  // BS to CR belong to a string
+    // A byte no string holds ends it and counts on its own: another control, DEL, a broken byte.
+    {"\x1b]0;a\x01x", {"\x01", "x"}},
+    {"\x1bPq\x7fx", {"\b", "x"}},
+    {"\x1b_a\x9b"
+     "Ax",
+     {ext(72), "x"}},
+    {"\x1b]0;\xc3x", {"?", "x"}},
     // 8-bit controls, as bytes or as UTF-8: CSI, SS3, the strings and ST; the others do nothing.
     {"\x9b;2mx\x9bH\xc2\x9bZ\x8fP", {"x", ext(71), ext(15), ext(59)}},
     {"\x9d;t\x9cx\xc2\x9d;t\xc2\x9cy\x1b]0;t\x9cz", {"x", "y", "z"}},
@@ -215,7 +223,6 @@ const std::vector<WaitingCase> WAITING_INPUT = {
     {{"\x1b]0;ti", "tle\x07x"}, {"x"}, {}},
     {{"\x1b]0;title\x1b", "\\x"}, {"x"}, {}},
     {{"\x1b]0;\xd7", "\x9c\x07x"}, {"x"}, {}},
-    {{"\x1b]0;never ended"}, {}, {}},
     {{"\x1b[M", " !"}, {}, {}},
     {{"\x1b[M !", "!x"}, {"x"}, {}},
     {{"\x9b"}, {}, {}},
@@ -239,6 +246,37 @@ TEST_F(TerminalDecoderTest, CutOffInputWaitsForTheRestOrTheTimeOut) {
         EXPECT_EQ(timeOut(), c.afterPause) << label;
         EXPECT_FALSE(platform::awaitingMoreInput(decoder)) << label;
         EXPECT_EQ(decode("x"), Texts{"x"}) << label << ": the pause ended everything before it";
+    }
+}
+
+// Once a string has begun nothing of it is typed, however its bytes are cut and however long the
+// pauses between them: here a time-out comes after each piece but the last. Its end, or a byte no
+// string holds, lets what follows count again.
+TEST_F(TerminalDecoderTest, AStringGoesOnAcrossPauses) {
+    struct Case {
+        Texts pieces;
+        Texts keys;
+    };
+    const Case cases[] = {
+        {{"\x1b]0;cut ac", "ross reads\x07x"}, {"x"}}, {{"\x1bP1$r", "0m\x1b\\x"}, {"x"}},
+        {{"\x1b_apc", "", "\x1b\\x"}, {"x"}},          {{"\x1b^p", "m", "\x18x"}, {"x"}},
+        {{"\x1b]0;\xc3", "\xa9\x07x"}, {"x"}},         // a character cut in two
+        {{"\x1b]0;never ended", "abc\r"}, {}},         // Enter too is the string's
+        {{"\x1b]0;title", "\x1b", "x"}, {ext(45)}},    // an ESC not of ST ends it, and begins Alt+X
+        {{"\x1b]0;title", "\x7f", "x"}, {"\b", "x"}},  // Backspace is no string's byte
+    };
+    for (const Case& c : cases) {
+        resetConsoleState();
+        decoder = TerminalDecoder{};
+        Texts keys;
+        for (size_t i = 0; i < c.pieces.size(); ++i) {
+            const Texts decoded = decode(c.pieces[i]);
+            keys.insert(keys.end(), decoded.begin(), decoded.end());
+            if (i + 1 == c.pieces.size()) break;
+            const Texts released = timeOut();
+            keys.insert(keys.end(), released.begin(), released.end());
+        }
+        EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.pieces);
     }
 }
 

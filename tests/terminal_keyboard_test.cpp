@@ -1,14 +1,10 @@
-// The terminal keyboard in a pseudo-terminal, in a child process of its own: raw mode, and the
-// time-out that tells a lone Esc from the start of a sequence and ends a string.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
+// The terminal keyboard in a pseudo-terminal, in a child process of its own: raw mode, the short
+// time-out that tells a lone Esc from the start of a sequence, the longer one a sequence cut by a
+// slow link gets, and strings passed over whatever the pauses in them.
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <csignal>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,37 +14,12 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/terminal_modes.h"
+#include "tests/pty_child.h"
 
 namespace {
 
-// What the child saw, one line per step, sent back through a pipe.
-struct PtyChild {
-    pid_t pid = -1;
-    int master = -1;
-    int report = -1;
-    termios settings{};  // the terminal's settings before the child changed them
-};
-
-void writeLine(int fd, const std::string& line) {
-    const std::string text = line + "\n";
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    (void)written;
-}
-
-std::string readLine(int fd) {
-    std::string line;
-    char c = 0;
-    pollfd readable{fd, POLLIN, 0};
-    while (poll(&readable, 1, 5000) == 1 && ::read(fd, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-}
-
-// The child: the pty as its controlling terminal and standard input, raw mode on, then for each
-// key-down its character and how many waits it took.
-[[noreturn]] void runKeyboardChild(const char* slaveName, int report, int keys) {
-    setsid();
-    const int slave = open(slaveName, O_RDWR);
-    dup2(slave, STDIN_FILENO);
+// The child: raw mode on, then for each key-down its character and how many waits it took.
+void runKeyboardChild(int report, int keys) {
     platform::PosixPlatform posix;
     posix.setConsoleMode(platform::StdStream::Input, platform::INPUT_PROCESSED);
     termios raw{};
@@ -66,28 +37,10 @@ std::string readLine(int fd) {
                               std::to_string(waits));
     }
     platform::restoreTerminal();
-    _exit(0);
 }
 
 PtyChild startKeyboardChild(int keys) {
-    PtyChild child;
-    child.master = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(child.master, 0);
-    grantpt(child.master);
-    unlockpt(child.master);
-    tcgetattr(child.master, &child.settings);
-    std::array<char, 64> slaveName{};
-    EXPECT_EQ(ptsname_r(child.master, slaveName.data(), slaveName.size()), 0);
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    child.pid = fork();
-    if (child.pid == 0) {
-        close(ends[0]);
-        runKeyboardChild(slaveName.data(), ends[1], keys);
-    }
-    close(ends[1]);
-    child.report = ends[0];
-    return child;
+    return startPtyChild([keys](int report) { runKeyboardChild(report, keys); });
 }
 
 struct KeySeen {
@@ -106,44 +59,45 @@ KeySeen sendAndRead(const PtyChild& child, const std::string& bytes) {
     return key;
 }
 
-// The child's exit status. A child still waiting for a key that never reached it is killed, so
-// that the test fails instead of hanging.
-int endOfChild(pid_t pid) {
-    int status = 0;
-    for (int tries = 0; tries < 100; ++tries) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return status;
+// Writes the bytes, then waits as a slow link may between two parts of what a terminal sent.
+void sendThenPause(const PtyChild& child, const std::string& bytes, int ms) {
+    ASSERT_EQ(::write(child.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-TEST(TerminalKeyboardTest, LoneEscArrivesAfterThePauseAndSplitSequencesStayOneKey) {
-    const PtyChild child = startKeyboardChild(5);
+TEST(TerminalKeyboardTest, LoneEscArrivesAfterAShortPauseCutSequencesAndStringsAfterLongOnes) {
+    const PtyChild child = startKeyboardChild(7);
     ASSERT_EQ(readLine(child.report), "raw");
 
     const KeySeen esc = sendAndRead(child, "\x1b");
     EXPECT_EQ(esc.virtualKey, platform::vk::Escape);
     EXPECT_GE(esc.ms, 25);    // held back for the rest of a possible sequence,
-    EXPECT_LE(esc.ms, 300);   // then released without another byte,
+    EXPECT_LE(esc.ms, 200);   // then released without another byte, well before a slow link's time,
     EXPECT_LE(esc.waits, 5);  // by a wait that ends at the deadline, not by spinning
 
-    ASSERT_EQ(::write(child.master, "\x1b[", 2), 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(sendAndRead(child, "1;5A").virtualKey, platform::vk::Up);
+    // A sequence cut after its start waits for its rest through a slow link's pause: Ctrl+Left.
+    sendThenPause(child, "\x1b[", 150);
+    EXPECT_EQ(sendAndRead(child, "1;5D").virtualKey, platform::vk::Left);
+    // One that never goes on is, after that pause, the key its bytes make alone: Alt+[.
+    const KeySeen altBracket = sendAndRead(child, "\x1b[");
+    EXPECT_EQ(altBracket.character, '[');
+    EXPECT_GE(altBracket.ms, 250);
+    EXPECT_LE(altBracket.waits, 5);
 
     const KeySeen enter = sendAndRead(child, "\r");
     EXPECT_EQ(enter.character, 13);
     EXPECT_LE(enter.ms, 100);  // a whole key is not held back
 
+    // Strings cut by pauses longer than any time-out type nothing up to their ends.
+    sendThenPause(child, "\x1b]0;cut ac", 400);
+    sendThenPause(child, "ross reads\x07", 50);
     EXPECT_EQ(sendAndRead(child, "q").character, 'q');
-
-    // A string whose end never comes types nothing, and ends with the pause after it.
-    const std::string unended = "\x1b]0;title";
-    ASSERT_EQ(::write(child.master, unended.data(), unended.size()), static_cast<ssize_t>(unended.size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sendThenPause(child, "\x1bP1$r", 400);
+    sendThenPause(child, "0m\x1b", 400);
+    sendThenPause(child, "\\", 50);
     EXPECT_EQ(sendAndRead(child, "r").character, 'r');
+    sendThenPause(child, "\x1b_never ended", 400);
+    EXPECT_EQ(sendAndRead(child, "s\x7f").character, '\b');  // ended by a byte no string holds
 
     const int status = endOfChild(child.pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

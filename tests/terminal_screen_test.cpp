@@ -380,7 +380,46 @@ TEST(TerminalScreen, SendsOnlyWhatChanged) {
     store(screen, "Correct!", 0, 1);
     for (int y = 24; y >= 0; --y) platform::fillCells(screen, ' ', 80, at(0, y));
     platform::moveCursor(screen, at(0, 0));
-    EXPECT_EQ(flush(screen), "\x1b[25;1H\n\x1b[H") << "the one row of text scrolls off, and nothing is left to erase";
+    EXPECT_EQ(flush(screen), "\r\nCorrect!\x1b[25;1H\n\n\x1b[H")
+        << "the two rows of text, one of them written since the last drawing, scroll off, and nothing is left to "
+           "erase";
+}
+
+// The terminal driver's line feed mode as the tests set it, and how often it was asked.
+struct LineFeedMode {
+    bool returns = true;
+    int asked = 0;
+};
+LineFeedMode lineFeedMode;
+
+bool askLineFeedMode() {
+    ++lineFeedMode.asked;
+    return lineFeedMode.returns;
+}
+
+// Another program may change the driver's modes (stty onlcr) while the program waits: the mode is
+// asked at the first line feed that moves the cursor after each drawing, and only then.
+TEST(TerminalScreen, TheLineFeedModeIsAskedAgainAfterEachDrawingOnlyWhenALineFeedMoves) {
+    lineFeedMode = {};
+    TerminalScreen screen = newScreen(20, 4);
+    screen.askLineFeedMode = askLineFeedMode;
+    store(screen, "ab", 0, 0);
+    platform::moveCursor(screen, at(2, 0));
+    EXPECT_EQ(flush(screen), "\x1b[Hab");
+    store(screen, "cd", 0, 1);
+    platform::moveCursor(screen, at(2, 1));
+    EXPECT_EQ(flush(screen), "\ncd") << "a line feed returns";
+    EXPECT_EQ(lineFeedMode.asked, 1);
+    lineFeedMode.returns = false;
+    store(screen, "e", 2, 1);
+    platform::moveCursor(screen, at(3, 1));
+    EXPECT_EQ(flush(screen), "e");
+    EXPECT_EQ(lineFeedMode.asked, 1) << "typing along a row asks nothing";
+    store(screen, "fg", 0, 2);
+    store(screen, "hi", 0, 3);
+    platform::moveCursor(screen, at(2, 3));
+    EXPECT_EQ(flush(screen), "\r\nfg\r\nhi") << "the line feed no longer returns";
+    EXPECT_EQ(lineFeedMode.asked, 2) << "asked once in a drawing";
 }
 
 TEST(TerminalScreen, WholeScreenScrollPushesLinesIntoScrollBack) {
@@ -398,6 +437,22 @@ TEST(TerminalScreen, WholeScreenScrollPushesLinesIntoScrollBack) {
     const std::vector<std::u32string> gone = {text32("line 1", 20), text32("line 2", 20), text32("line 3", 20),
                                               text32("line 4", 20), text32("line 5", 20)};
     EXPECT_EQ(terminal.scrollBack, gone);
+}
+
+// The screen writer blanks a view it scrolls by all its rows or more at once: what it wrote
+// there since the last drawing still reaches the scroll-back, as at a clear.
+TEST(TerminalScreen, RowsBlankedBeforeTheyWereDrawnStillReachTheScrollBack) {
+    TerminalScreen screen = newScreen(4, 2);
+    ModelTerminal terminal(4, 2);
+    store(screen, " 1 o", 0, 0);
+    platform::moveCursor(screen, at(0, 0));
+    flushAndCompare(screen, terminal);
+    store(screen, "f 12", 0, 1);
+    for (int y = 1; y >= 0; --y) platform::fillCells(screen, ' ', 4, at(0, y));
+    store(screen, "Name", 0, 1);
+    platform::moveCursor(screen, at(0, 1));
+    flushAndCompare(screen, terminal);
+    EXPECT_EQ(terminal.scrollBack, (std::vector<std::u32string>{U" 1 o", U"f 12"}));
 }
 
 TEST(TerminalScreen, BottomRightCellDoesNotScroll) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <span>
 #include <string>
@@ -38,6 +39,8 @@ constexpr size_t INPUT_CHUNK = size_t{64} * 1024;
 constexpr int DELIVERY_WAIT_MS = 2000;
 // How often a program in the background looks whether it is back in the foreground.
 constexpr int FOREGROUND_CHECK_MS = 200;
+// The terminal type that moves no cursor.
+constexpr std::string_view DUMB_TERMINAL = "dumb";
 
 // The program cannot go on: the terminal restored, the reason on standard error, status 1.
 [[noreturn]] void endWithFailure(std::string_view what, int error) {
@@ -90,6 +93,15 @@ void occupyClosedStream(int fd, int direction) {
 // would leave the user no way out.
 bool isControllingTerminal(int fd) { return isatty(fd) == 1 && tcgetpgrp(fd) != -1; }
 
+// TERM=dumb declares a terminal that can only write lines (an editor's shell buffer, a serial
+// console, some CI logs): it is written as a one-row terminal is. An unset or empty TERM declares
+// nothing and is most often a terminal like any other (a container's shell, `env -i`), so the
+// screen is drawn there as on any terminal.
+bool declaresNoCursor() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::string_view(term) == DUMB_TERMINAL;
+}
+
 bool localeIsUtf8() {
     const char* charset = nl_langinfo(CODESET);
     return strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "UTF8") == 0;
@@ -111,8 +123,9 @@ PosixPlatform::PosixPlatform()
     occupyClosedStream(STDERR_FILENO, O_RDONLY);
     inputIsTerminal_ = isControllingTerminal(STDIN_FILENO);
     outputIsTerminal_ = isControllingTerminal(STDOUT_FILENO);
+    drawsScreen_ = outputIsTerminal_ && !declaresNoCursor();
     screen_->utf8 = localeIsUtf8();
-    screen_->lineFeedReturns = outputIsTerminal_ && lineFeedReturnsCarriage();
+    if (drawsScreen_) screen_->askLineFeedMode = lineFeedReturnsCarriage;
     termios current{};
     if (inputIsTerminal_ && tcgetattr(STDIN_FILENO, &current) == 0 && (current.c_lflag & ISIG) != 0) {
         inputMode_ = INPUT_PROCESSED;
@@ -247,7 +260,7 @@ void PosixPlatform::takeSize(WindowSize size) {
 
 bool PosixPlatform::getScreenBufferInfo(ScreenBufferInfo& info) {
     const TerminalScreen& screen = *screen_;
-    if (!outputIsTerminal_ || !updateTerminalSize()) return false;
+    if (!drawsScreen_ || !updateTerminalSize()) return false;
     info.size = {static_cast<int16_t>(screen.width), static_cast<int16_t>(screen.height)};
     info.cursor = consoleCursor(screen);
     info.attribute = DEFAULT_ATTRIBUTE;  // colours are the terminal's own: none is ever drawn
@@ -256,45 +269,47 @@ bool PosixPlatform::getScreenBufferInfo(ScreenBufferInfo& info) {
 }
 
 bool PosixPlatform::writeCells(const Cell* cells, int16_t count, Coord at) {
-    return outputIsTerminal_ && storeCells(*screen_, cells, count, at);
+    return drawsScreen_ && storeCells(*screen_, cells, count, at);
 }
 
 bool PosixPlatform::fillCharacters(uint8_t ch, uint32_t count, Coord at) {
-    return outputIsTerminal_ && fillCells(*screen_, ch, count, at);
+    return drawsScreen_ && fillCells(*screen_, ch, count, at);
 }
 
-bool PosixPlatform::fillAttributes(uint16_t, uint32_t, Coord at) { return outputIsTerminal_ && inside(*screen_, at); }
+bool PosixPlatform::fillAttributes(uint16_t, uint32_t, Coord at) { return drawsScreen_ && inside(*screen_, at); }
 
 bool PosixPlatform::scrollBuffer(Rect source, Coord destination, Cell fill) {
-    return outputIsTerminal_ && scrollCells(*screen_, source, destination, fill.ch);
+    return drawsScreen_ && scrollCells(*screen_, source, destination, fill.ch);
 }
 
-bool PosixPlatform::setCursorPosition(Coord at) { return outputIsTerminal_ && moveCursor(*screen_, at); }
+bool PosixPlatform::setCursorPosition(Coord at) { return drawsScreen_ && moveCursor(*screen_, at); }
 
 bool PosixPlatform::getCursorInfo(CursorInfo& info) {
-    if (!outputIsTerminal_) return false;
+    if (!drawsScreen_) return false;
     info = screen_->cursorInfo;
     return true;
 }
 
 bool PosixPlatform::setCursorInfo(const CursorInfo& info) {
-    if (!outputIsTerminal_) return false;
+    if (!drawsScreen_) return false;
     showCursor(*screen_, info);
     return true;
 }
 
-bool PosixPlatform::setWindow(Rect window) { return outputIsTerminal_ && windowFits(*screen_, window); }
+bool PosixPlatform::setWindow(Rect window) { return drawsScreen_ && windowFits(*screen_, window); }
 
 // Everything drawn since the last flush goes out in one write. Once the program has drawn, a
 // change of the window's size is followed even when nothing else changed; before, the screen is
-// left alone (with no console it is never drawn).
+// left alone (with no console it is never drawn). A terminal that draws no screen is still taken
+// back when the program is found in the foreground.
 void PosixPlatform::flushScreen() {
     TerminalScreen& screen = *screen_;
     if (!outputIsTerminal_ || !regainTerminal()) return;
-    if (takeRedrawRequest()) {
+    const bool redraw = takeRedrawRequest();
+    if (!drawsScreen_) return;
+    if (redraw) {
         forgetTerminalContent(screen);
         sizeKnown_ = false;
-        screen.lineFeedReturns = lineFeedReturnsCarriage();  // another program may have set the modes meanwhile
     }
     if (screen.changed || !screen.untouched) updateTerminalSize();
     drawTerminalScreen(screen);
@@ -302,9 +317,14 @@ void PosixPlatform::flushScreen() {
 }
 
 // A terminal too small to show the grid gets nothing until it is larger again. The restore code
-// learns of a hidden cursor before it is hidden and of a shown one after it shows.
+// learns of a hidden cursor before it is hidden and of a shown one after it shows. A change of
+// size sends from wherever the console asks for the size, so the output is taken here: one writer
+// at a time, and a terminal given back (suspended, or at an ending) gets nothing, as it is drawn
+// anew once taken again.
 void PosixPlatform::sendScreenOutput() {
+    const std::lock_guard lock(outputLock());
     TerminalScreen& screen = *screen_;
+    if (!terminalHeld()) screen.output.clear();
     if (screen.output.empty() || screen.tooSmall) return;
     noteRowBelowText(rowBelowText(screen));
     const bool hidden = !screen.terminalCursorVisible;
@@ -369,7 +389,11 @@ bool PosixPlatform::showsBlockGlyphs() { return outputIsTerminal_ && screen_->ut
 // The terminal's bell is the tone; the wait keeps its length. With output that is not a terminal
 // the bell is left out, so that no stray byte reaches a file.
 void PosixPlatform::beep(uint32_t, uint32_t durationMs) {
-    if (outputIsTerminal_) screen_->output += '\a';
+    if (drawsScreen_) {
+        screen_->output += '\a';
+    } else if (outputIsTerminal_) {
+        outBuffer_.push_back('\a');
+    }
     deliverOutput();
     std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
 }

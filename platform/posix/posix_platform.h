@@ -63,7 +63,8 @@ private:
 
     bool inputIsTerminal_ = false;
     bool outputIsTerminal_ = false;
-    bool sizeKnown_ = false;  // the terminal's size is read and no change was reported since
+    bool drawsScreen_ = false;  // the output is a terminal on which a screen is drawn
+    bool sizeKnown_ = false;    // the terminal's size is read and no change was reported since
     uint32_t inputMode_ = 0;
     std::unique_ptr<TerminalScreen> screen_;
     std::unique_ptr<TerminalKeyboard> keyboard_;

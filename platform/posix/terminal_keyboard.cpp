@@ -14,9 +14,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a lone ESC waits for the rest of a sequence before it counts as the Esc key, and a
-// terminal string for its end before it counts as ended.
+// How long a lone ESC waits for the rest of a sequence before it counts as the Esc key: briefly,
+// as the key is meant at once.
 constexpr auto ESCAPE_TIMEOUT = std::chrono::milliseconds(30);
+// How long the rest of a sequence, a character or a string's end may take once begun before what
+// came counts as keys of its own: longer than a slow link holds back part of what the terminal
+// sent at once (over ssh a TCP segment may wait for the acknowledgement of the one before, which
+// a peer may delay by up to 200 ms), yet short enough that a key pressed alone (Alt+[) does not
+// feel late.
+constexpr auto SLOW_LINK_TIMEOUT = std::chrono::milliseconds(300);
 
 // Reads what the terminal has sent, without waiting, and decodes it: read only when the last wait
 // found some, so that no look for keys costs a system call of its own. False when there was
@@ -40,7 +46,10 @@ bool decodeAvailable(TerminalKeyboard& keyboard, std::vector<KeyEvent>& keys) {
     return true;
 }
 
-Clock::time_point escapeDeadline(const TerminalKeyboard& keyboard) { return keyboard.pendingSince + ESCAPE_TIMEOUT; }
+Clock::time_point flushDeadline(const TerminalKeyboard& keyboard) {
+    const bool escapes = awaitingAfterEscapesOnly(keyboard.decoder);
+    return keyboard.pendingSince + (escapes ? ESCAPE_TIMEOUT : SLOW_LINK_TIMEOUT);
+}
 
 }  // namespace
 
@@ -50,7 +59,7 @@ void refillRecords(TerminalKeyboard& keyboard) {
     const Clock::time_point now = Clock::now();
     if (decoded) {
         keyboard.pendingSince = now;
-    } else if (awaitingMoreInput(keyboard.decoder) && now >= escapeDeadline(keyboard)) {
+    } else if (awaitingMoreInput(keyboard.decoder) && now >= flushDeadline(keyboard)) {
         flushTerminalInput(keyboard.decoder, keys);
     }
     for (KeyEvent key : keys) {
@@ -62,7 +71,7 @@ void refillRecords(TerminalKeyboard& keyboard) {
 
 int waitLimit(const TerminalKeyboard& keyboard, int timeoutMs) {
     if (!awaitingMoreInput(keyboard.decoder)) return timeoutMs;
-    const auto untilDeadline = std::chrono::ceil<std::chrono::milliseconds>(escapeDeadline(keyboard) - Clock::now());
+    const auto untilDeadline = std::chrono::ceil<std::chrono::milliseconds>(flushDeadline(keyboard) - Clock::now());
     const int limit = static_cast<int>(std::max<int64_t>(untilDeadline.count(), 0));
     return timeoutMs < 0 ? limit : std::min(timeoutMs, limit);
 }

@@ -29,7 +29,7 @@ struct TerminalKeyboard {
 
 // Reads what the terminal has sent, when the last wait found it readable, and decodes it into
 // records. Pending bytes (a lone ESC, a cut-off key) become keys of their own once no more bytes
-// have come in time; a string being passed over then ends.
+// have come in time; a string being passed over goes on until its end.
 void refillRecords(TerminalKeyboard& keyboard);
 
 // The longest a wait for input may last (milliseconds, negative for no limit) so that pending

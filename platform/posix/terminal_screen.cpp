@@ -128,9 +128,17 @@ std::string moveAlongRow(const TerminalScreen& screen, Coord from, int toX) {
     return rewrite.empty() ? move : rewrite;
 }
 
+bool lineFeedReturns(TerminalScreen& screen) {
+    if (!screen.lineFeedModeKnown && screen.askLineFeedMode != nullptr) {
+        screen.lineFeedReturns = screen.askLineFeedMode();
+        screen.lineFeedModeKnown = true;
+    }
+    return screen.lineFeedReturns;
+}
+
 // The shortest sequence that takes the terminal's cursor to `to`. A line feed is only used
 // above the bottom row, where it cannot scroll.
-std::string cursorMove(const TerminalScreen& screen, Coord to) {
+std::string cursorMove(TerminalScreen& screen, Coord to) {
     std::string absolute = absoluteMove(screen, to);
     if (!screen.terminalCursorKnown) return absolute;
     const Coord from = screen.terminalCursor;
@@ -139,7 +147,7 @@ std::string cursorMove(const TerminalScreen& screen, Coord to) {
     if (to.y == from.y) {
         relative = moveAlongRow(screen, from, to.x);
     } else if (to.y == from.y + 1) {
-        relative = (screen.lineFeedReturns ? "\n" : "\r\n") + moveAlongRow(screen, {0, to.y}, to.x);
+        relative = (lineFeedReturns(screen) ? "\n" : "\r\n") + moveAlongRow(screen, {0, to.y}, to.x);
     } else {
         return absolute;
     }
@@ -255,6 +263,15 @@ void drawCells(TerminalScreen& screen) {
     for (GridRow& row : screen.rows) row.changed = false;
 }
 
+void showTerminalCursor(TerminalScreen& screen) {
+    const bool visible = screen.cursorInfo.visible;
+    if (!screen.terminalVisibilityKnown || screen.terminalCursorVisible != visible) {
+        screen.output += visible ? "\x1b[?25h" : "\x1b[?25l";
+        screen.terminalVisibilityKnown = true;
+        screen.terminalCursorVisible = visible;
+    }
+}
+
 // Rows that went into the terminal's scroll-back. A growth of the grid pulls back fewer rows than
 // the grid can have, so the count stops there.
 void noteScrollBack(TerminalScreen& screen, int rows) {
@@ -315,6 +332,23 @@ void keepClearedText(TerminalScreen& screen) {
     noteScrollBack(screen, screen.height);
     screen.terminalCursor = at(0, screen.height - 1);
     screen.terminalCursorKnown = false;
+}
+
+// The last row a fill of `count` cells (at least one) from `at` reaches, within the grid.
+int lastRowFilled(const TerminalScreen& screen, uint32_t count, Coord at) {
+    const uint64_t cells = static_cast<uint64_t>(at.x) + count - 1;
+    const uint64_t last = static_cast<uint64_t>(at.y) + cells / static_cast<uint64_t>(screen.width);
+    return static_cast<int>(std::min(last, static_cast<uint64_t>(screen.height - 1)));
+}
+
+// Text written since the last drawing on rows about to be blanked is drawn first: blanking a
+// whole screen is how it is cleared, and how the screen writer scrolls by all its rows or more at
+// once, and either way the text goes up into the terminal's scroll-back (keepClearedText), which
+// it can only do once the terminal has shown it.
+void drawTextToBeBlanked(TerminalScreen& screen, int first, int last) {
+    for (int y = first; y <= last; ++y) {
+        if (gridRow(screen, y).changed && !gridRow(screen, y).blank) return drawCells(screen);
+    }
 }
 
 // Moves the wanted cells of `source` so that its top-left lands on `destination`; the source
@@ -431,6 +465,7 @@ bool storeCells(TerminalScreen& screen, const Cell* cells, int count, Coord at) 
 
 bool fillCells(TerminalScreen& screen, uint8_t ch, uint32_t count, Coord at) {
     if (!inside(screen, at)) return false;
+    if (ch == BLANK && count > 0) drawTextToBeBlanked(screen, at.y, lastRowFilled(screen, count, at));
     uint32_t left = count;
     int y = at.y;
     for (int x = at.x; left > 0 && y < screen.height; x = 0, ++y) {
@@ -486,16 +521,14 @@ int rowBelowText(const TerminalScreen& screen) {
 }
 
 void drawTerminalScreen(TerminalScreen& screen) {
-    if (!screen.changed || screen.tooSmall) return;
-    screen.changed = false;
-    drawCells(screen);
-    moveTerminalCursor(screen, consoleCursor(screen));
-    const bool visible = screen.cursorInfo.visible;
-    if (!screen.terminalVisibilityKnown || screen.terminalCursorVisible != visible) {
-        screen.output += visible ? "\x1b[?25h" : "\x1b[?25l";
-        screen.terminalVisibilityKnown = true;
-        screen.terminalCursorVisible = visible;
+    if (screen.changed && !screen.tooSmall) {
+        screen.changed = false;
+        drawCells(screen);
+        moveTerminalCursor(screen, consoleCursor(screen));
+        showTerminalCursor(screen);
     }
+    // Until the next drawing the program waits, and another program may change the modes.
+    screen.lineFeedModeKnown = false;
 }
 
 }  // namespace platform

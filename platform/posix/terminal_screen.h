@@ -34,6 +34,11 @@ struct GridRow {
 struct TerminalScreen {
     bool utf8 = false;  // glyphs go out as UTF-8; otherwise as ASCII with '?' for the rest
     // The terminal driver sends a line feed as CR LF (ONLCR): a line feed alone starts the next row.
+    // Another program may change that at any time (stty), so the driver is asked again
+    // (askLineFeedMode, when there is one) at the first line feed that moves the cursor after each
+    // drawing: once an answer, not once a key.
+    bool (*askLineFeedMode)() = nullptr;
+    bool lineFeedModeKnown = false;
     bool lineFeedReturns = false;
     int width = 0;  // the grid, the terminal's size within the bound
     int height = 0;

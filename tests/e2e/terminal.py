@@ -209,12 +209,15 @@ class PtyProgram:
     """The program on a pseudo-terminal of its own (its controlling terminal) of any size (tmux
     stops at 10000), with its output kept and its reading in the test's hands."""
 
-    def __init__(self, program, rows=25, columns=80):
+    def __init__(self, program, rows=25, columns=80, env=None):
+        """`env` adds to the terminal's environment; a variable given as None is left out."""
         self.master, self.slave = os.openpty()
         self.resize(rows, columns)
         self.before = termios.tcgetattr(self.slave)
+        environment = {**os.environ, **TERMINAL_ENVIRONMENT, **(env or {})}
         self.proc = subprocess.Popen([program], stdin=self.slave, stdout=self.slave, stderr=self.slave,
-                                     env={**os.environ, **TERMINAL_ENVIRONMENT}, start_new_session=True,
+                                     env={k: v for k, v in environment.items() if v is not None},
+                                     start_new_session=True,
                                      preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         self.output = bytearray()
         self.seen = 0  # where the output not yet waited for starts

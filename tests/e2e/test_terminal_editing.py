@@ -182,6 +182,25 @@ class TerminalEditingTest(unittest.TestCase):
         session.expect_answer(c, len(c), timeout=60)
         self.assertTrue(session.finish(country, c))
 
+    def test_pastes_inside_a_long_answer_show_in_place(self):
+        session = Session(80, 25)
+        self.addCleanup(session.close)
+        country = session.next_question()
+        text = "".join(chr(ord("a") + i % 26) for i in range(1000))
+        session.term.paste(text.encode())
+        session.expect_answer(text, len(text), timeout=30)
+        # At the start, then in the middle: the rest of the answer moves on behind each paste.
+        session.press("Home")
+        session.term.paste(b"X" * 300)
+        text = "X" * 300 + text
+        session.expect_answer(text, 300, timeout=30)
+        session.press(*["Right"] * 200)
+        session.term.paste(b"Y" * 150)
+        text = text[:500] + "Y" * 150 + text[500:]
+        session.expect_answer(text, 650, timeout=30)
+        session.press("Enter")
+        session.term.wait_for_text("Correct answer is " + CAPITALS[country])
+
     def test_terminal_strings_and_reports_type_nothing(self):
         session = Session(80, 25)
         self.addCleanup(session.close)
@@ -206,6 +225,37 @@ class TerminalEditingTest(unittest.TestCase):
         if len(c) > len(typed):
             session.press(c[len(typed):])
         session.expect_answer(c, len(c))
+        self.assertTrue(session.finish(country, c))
+
+    def test_strings_and_sequences_cut_by_pauses_type_nothing(self):
+        session = Session(80, 25)
+        self.addCleanup(session.close)
+        country = session.next_question()
+        c = CAPITALS[country]
+        # The pieces come with pauses between them, as a slow link delivers what the terminal sent
+        # at once: a title, a DCS status reply and an APC string cut anywhere, with pauses longer
+        # than any time-out, and Ctrl+Left cut after its start, with a pause a slow link makes.
+        cut = [
+            ((b"\x1b]0;cut ac", b"ross reads\x07"), 0.5),
+            ((b"\x1bP1$r", b"0m\x1b", b"\\"), 0.5),
+            ((b"\x1b_ap", b"c\x1b\\"), 0.5),
+            ((b"\x1b[", b"1;5D"), 0.15),
+        ]
+        typed = ""
+        for i, (pieces, pause) in enumerate(cut):
+            for piece in pieces:
+                session.term.send_bytes(piece)
+                time.sleep(pause)
+            letter = c[i:i + 1]
+            session.term.send_bytes(letter.encode())
+            typed += letter
+            session.expect_answer(typed, len(typed))
+        if len(c) > len(typed):
+            session.press(c[len(typed):])
+        # A lone Esc is still the key that clears the answer.
+        session.press("Escape")
+        session.expect_answer("", 0)
+        session.press(c)
         self.assertTrue(session.finish(country, c))
 
     def test_idle_answer_line_sleeps(self):

@@ -1,13 +1,15 @@
 """The built program writing plain output with answers typed at a real terminal (tmux): on a terminal
-one row high, where it draws no screen of its own, and into a file. A typed byte above 127 must reach
-a terminal as the glyph it stands for, never as a raw byte that the terminal could take for a
-control; a file gets the exact byte."""
+one row high, where it draws no screen of its own, on one that declares it cannot move its cursor
+(TERM=dumb), and into a file. A typed byte above 127 must reach a terminal as the glyph it stands
+for, never as a raw byte that the terminal could take for a control; a file gets the exact byte."""
 import os
+import signal
 import sys
 import tempfile
 import unittest
 
-from terminal import Terminal, wait_until
+from bank import QUESTION
+from terminal import PtyProgram, Terminal, wait_until
 
 PROGRAM = None
 
@@ -36,6 +38,42 @@ class TypedGlyphs(unittest.TestCase):
                 t.type(CENT)
                 t.send("Enter")
                 wait_for_bytes(path, b"? \x9b\r\n")
+
+
+class DumbTerminal(unittest.TestCase):
+    def type_and_see(self, program, key, echo):
+        os.write(program.master, key)
+        program.read_until(echo)
+
+    def test_term_dumb_gets_plain_lines_and_no_control_sequence(self):
+        program = PtyProgram(PROGRAM, env={"TERM": "dumb"})
+        try:
+            program.read_until(b"\n? ")
+            self.type_and_see(program, b"Lima", b"Lima")
+            # An edit: back to the line's start and the line again.
+            self.type_and_see(program, b"\x7f", b"\r? Lim \r? Lim")
+            self.type_and_see(program, b"x", b"x")
+            self.type_and_see(program, b"\r", b"Correct answer is ")
+            program.read_until(b"\n? ")
+            os.write(program.master, b"\x03")  # Ctrl+C
+            self.assertEqual(program.proc.wait(timeout=10), -signal.SIGINT)
+            program.read()
+            self.assertTrue(program.output.startswith(b" 1 of "), bytes(program.output[:40]))
+            self.assertIn(b"\n" + QUESTION.encode(), program.output)
+            self.assertNotIn(b"\x1b", program.output)
+        finally:
+            program.close()
+
+    def test_an_unset_or_empty_term_draws_the_screen(self):
+        for term in (None, ""):
+            with self.subTest(term=term):
+                program = PtyProgram(PROGRAM, env={"TERM": term})
+                try:
+                    program.read_until(QUESTION.encode())
+                    program.read()
+                    self.assertIn(b"\x1b[", program.output)
+                finally:
+                    program.close()
 
 
 def wait_for_bytes(path, data):

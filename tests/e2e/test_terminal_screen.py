@@ -125,6 +125,27 @@ class ScrollBack(unittest.TestCase):
             self.assertEqual(terminal.history()[:40], [str(n) for n in range(1, 41)])
 
 
+class TinyWindowScrollBack(unittest.TestCase):
+    def test_every_line_shown_reaches_the_scroll_back_at_4x2_and_2x2(self):
+        # A line that ends in the last column, then its line end, moves the cursor a whole
+        # two-row window below: the window is blanked rather than scrolled, and what it showed must
+        # still go up into the scroll-back.
+        for width in (4, 2):
+            with self.subTest(width=width), Terminal(f"{PROGRAM} --seed 9", width=width, height=2) as terminal:
+                def shown(rows):
+                    text = "".join(row.ljust(width) for row in rows)
+                    return " 1 of 12" in text and QUESTION + "Colombia" in text
+
+                terminal.wait_for(lambda _: shown(terminal.history()), what="the first question in the scroll-back")
+                terminal.type("Bogota")
+                terminal.send("Enter")
+                terminal.wait_for(lambda _: " 2 of 12" in "".join(r.ljust(width) for r in terminal.history()),
+                                  what="the second question")
+                text = "".join(row.ljust(width) for row in terminal.history())
+                self.assertIn("? Bogota", text)
+                self.assertIn("Correct!", text)
+
+
 class Writes(unittest.TestCase):
     # Keys pressed at the empty answer prompt, the row they leave, the write calls and bytes that
     # cost, and the least time it takes.
@@ -177,6 +198,20 @@ class Resume(unittest.TestCase):
             self.assertTrue(terminal.cursor_visible())
 
 
+class OutputModesChangedMeanwhile(unittest.TestCase):
+    def test_a_line_feed_mode_set_by_another_program_is_followed_at_once(self):
+        # Another program turns the driver's CR before each line feed off, and on again, while the
+        # quiz waits for an answer: the lines after the answer still start in column 1.
+        with Terminal(PROGRAM) as terminal:
+            for number, setting in ((1, "-onlcr"), (2, "onlcr"), (3, "-onlcr")):
+                country, _, row = terminal.wait_for_prompt(number)
+                terminal.stty(setting)
+                type_answer(terminal, number, "x")
+                verdict = ["? x", "Incorrect", "Correct answer is " + CAPITALS[country], f" {number + 1} of "]
+                rows = terminal.wait_for(lambda r: r[row + 3].startswith(verdict[3]), what=f"question {number + 1}")
+                self.assertEqual(rows[row:row + 3], verdict[:3])
+
+
 class ResizedWindow(unittest.TestCase):
     SIZES = [(2, 2), (3, 7), (120, 40), (10, 2), (2, 30), (80, 25)]
 
@@ -201,6 +236,33 @@ class ResizedWindow(unittest.TestCase):
             first = first_question(terminal)
             self.assertEqual(terminal.screen(), first + [""] * 37)
             self.assertEqual(terminal.cursor(), (3, 3))
+
+
+class AnswerPastTheViewsLastRow(unittest.TestCase):
+    # The window's size at the start, its size once the first prompt shows, and the question
+    # typed at: the second when the edit is to start in the new window. Either way the text view
+    # ends on row 6, and a long answer must scroll it at each key past its bottom-right cell
+    # instead of writing every key over that cell.
+    CASES = [
+        ("a window grown taller than the view, before the edit", (40, 6), (40, 12), 2),
+        ("a window shrunk during the edit", (40, 12), (40, 6), 1),
+    ]
+
+    def test_every_key_shows_and_the_view_scrolls(self):
+        for name, start, resized, number in self.CASES:
+            with self.subTest(name), Terminal(PROGRAM, *start) as terminal:
+                terminal.wait_for_prompt(1)
+                terminal.resize(*resized)
+                if number == 2:
+                    terminal.send("Enter")
+                    terminal.wait_for_prompt(2)
+                typed = "x" * 250 + "END"
+                terminal.type(typed)
+                rows = terminal.wait_for(lambda r: r[5].endswith("END"), what="the answer's end on row 6")
+                shown = "".join(row.ljust(40) for row in rows[:5]) + rows[5]
+                self.assertEqual(shown, ("? " + typed)[-len(shown):])
+                self.assertEqual(rows[6:], [""] * (resized[1] - 6), "rows below the view stay blank")
+                self.assertEqual(terminal.cursor(), (len(rows[5]) + 1, 6))
 
 
 class ResizedWhileAnswering(unittest.TestCase):
@@ -291,6 +353,12 @@ class TinyTerminal(unittest.TestCase):
             terminal.wait_for(lambda rows: rows == ["?"], what="the prompt")
             terminal.type("Lima")
             terminal.wait_for(lambda rows: rows == ["? Lima"], what="the echo")
+            # An edit shows as the line is then, the cursor on the edit point.
+            terminal.send("BSpace")
+            terminal.wait_for(lambda rows: rows == ["? Lim"], what="the line after Backspace")
+            terminal.type("x")
+            terminal.press("Home", "Right")
+            terminal.wait_for(lambda rows: rows == ["? Limx"] and terminal.cursor() == (4, 1), what="the edited line")
             terminal.send("Enter")
             terminal.wait_for(lambda rows: rows == ["?"], what="the next prompt")
             self.assertIsNotNone(terminal.pid())
