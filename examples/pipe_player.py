@@ -3,9 +3,10 @@
 
     pipe_player.py ROUNDS capital-quiz [OPTION...]
 
-It prints what the quiz writes and ends the quiz after ROUNDS rounds. After "Press a key to play
-again" it sends a lone line end, which the quiz takes as the answer to the next round's first
-question: so it does not answer the question it then reads, and answers the ones after it.
+It prints what the quiz writes, and closes the quiz's input at the end of round ROUNDS, which
+ends the quiz. After "Press a key to play again" it sends a lone line end, which the quiz takes as
+the answer to the next round's first question: so it does not answer the question it then reads,
+and answers the ones after it.
 """
 import subprocess
 import sys
