@@ -15,6 +15,7 @@ from harness.pty_program import Pseudoterminal
 from harness.targets import TARGETS
 
 PROGRAM = None  # the command that starts the program: a launcher (wine), if any, and its path
+PIPE_PLAYER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "pipe_player.py")
 LAUNCHER_KIB = 0  # the launcher's own peak memory, which the memory limit comes on top of
 
 
@@ -129,6 +130,41 @@ class RedirectedRound(unittest.TestCase):
         self.assertEqual(player.line(), "Correct!")
         player.proc.kill()
         player.proc.wait()
+
+
+class TwoPipes(unittest.TestCase):
+    """The README's player on two pipes stays in step with the quiz for three rounds: the lone line
+    end it sends after "Press a key to play again" is the next question's answer, so that question
+    is the only one it leaves alone, and every answer it writes meets the question it read."""
+
+    def rounds_played(self, *options):
+        """Each round's verdicts as the player's transcript shows them: True for "Correct!"."""
+        result = subprocess.run([sys.executable, PIPE_PLAYER, "3", *PROGRAM, *options], capture_output=True,
+                                text=True, timeout=120)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        rounds = result.stdout.split("Press a key to play again\n")
+        self.assertEqual((len(rounds), rounds[-1]), (4, ""), "three rounds, then the end of the input")
+        verdicts = [[verdict == "Correct!" for verdict in re.findall(r"^(Correct!|Incorrect)$", text, re.M)]
+                    for text in rounds[:-1]]
+        for text, right in zip(rounds, verdicts):
+            self.assertIn(f"\n {sum(right)}of {len(right)}correct.\n", text)
+        return verdicts
+
+    def test_each_round_after_the_first_misses_only_its_first_question(self):
+        first, second, third = self.rounds_played("--seed", "7")
+        self.assertEqual(first, [True] * 12)
+        for later in (second, third):
+            self.assertEqual(later, [False] + [True] * (len(later) - 1))
+
+    def test_a_round_with_no_question_leaves_the_line_end_to_the_next(self):
+        with tempfile.TemporaryDirectory() as folder:
+            progress = os.path.join(folder, "progress.txt")
+            with open(progress, "w") as weights:  # each country asked in 13 % of the rounds
+                weights.write("".join(f"{country} 10\n" for country in CAPITALS))
+            first, second, third = self.rounds_played("--seed", "173", "--progress", progress)
+        self.assertEqual((len(first) > 0, second, len(third) > 1), (True, [], True), "the seed's rounds")
+        self.assertEqual(first, [True] * len(first))
+        self.assertEqual(third, [False] + [True] * (len(third) - 1))
 
 
 class StreamFailures(unittest.TestCase):
