@@ -115,6 +115,10 @@ class Terminal:
         self._tmux("new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height),
                    "sh", "-c", inner)
         self._tmux("set-option", "-t", self.name, "history-limit", "5000")
+        # The settings before are the yardstick of every check of the terminal's modes, and a key
+        # sent before the shell has reached the command would meet the shell, not the program.
+        wait_until(lambda: os.path.exists(self.settings_file) and read_text(self.settings_file) != "",
+                   "the pane's shell to start")
 
     def _tmux(self, *args, check=True):
         return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
