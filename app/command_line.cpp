@@ -29,12 +29,14 @@ constexpr std::string_view HELP =
     "countries of another deck.\n"
     "\n"
     "Each round asks a random choice of countries; type the capital and press Enter.\n"
-    "Every right answer makes a country come up less often, every wrong one more often.\n"
-    "Rounds go on until you press Ctrl+C or close the terminal, or for --rounds N.\n"
+    "Every right answer makes a country come up less often, every wrong one more\n"
+    "often. Rounds go on until you press Ctrl+C or close the terminal, or for\n"
+    "--rounds N.\n"
     "\n"
-    "With standard input redirected, each question takes the next answer field of the\n"
-    "input (up to a comma or a line end), and the program ends when the input ends.\n"
-    "With standard output redirected, the transcript is plain text with CR LF line ends.\n"
+    "With standard input redirected, each question takes the next answer field of\n"
+    "the input (up to a comma or a line end), and the program ends when the input\n"
+    "ends. With standard output redirected, the transcript is plain text with CR LF\n"
+    "line ends.\n"
     "\n"
     "  --seed N         draw the questions from seed N (0 to 4294967295) in place of\n"
     "                   the clock, so that the same answers replay the same rounds\n"
@@ -61,9 +63,23 @@ constexpr std::string_view HELP =
     "  capital-quiz --progress capitals.txt --stats\n"
     "  capital-quiz --deck europe --progress europe.txt\n"
     "\n"
-    "Exit status: 0 when redirected input has ended or --rounds were played, 1 on a\n"
-    "write or read error or when the progress file cannot be used, 2 on a bad\n"
-    "argument, a malformed progress file or a deck that cannot be used.\n";
+    "Exit status:\n"
+    "  0  redirected input ended, the rounds of --rounds were played, or --stats,\n"
+    "     --help, --version or --deck list was answered\n"
+#ifdef _WIN32
+    "  1  a write or read error, or a progress file that cannot be read or saved\n"
+    "     or that another quiz holds\n"
+    "  2  a bad argument, a malformed progress file, or a deck that cannot be used\n"
+    "A reader of the output that has gone ends it with status 141; Ctrl+C,\n"
+    "Ctrl+Break and closing the window end it as Windows ends a console program.\n";
+#else
+    "  1  a write or read error, a progress file that cannot be read or saved or\n"
+    "     that another quiz holds, or signal handling that cannot be set up for a\n"
+    "     terminal\n"
+    "  2  a bad argument, a malformed progress file, or a deck that cannot be used\n"
+    "A signal that ends it gives the shell's status for that signal: 130 for\n"
+    "Ctrl+C, 141 when the reader of the output has gone.\n";
+#endif
 
 constexpr std::string_view VERSION = "capital-quiz " CAPITAL_QUIZ_VERSION "\n";
 // What follows the version, as GNU programs have it: the copyright (that of LICENSE), the licence

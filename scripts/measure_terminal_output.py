@@ -5,19 +5,19 @@ against the keys typed, and the writes while it waits with nothing to do. The co
 kernel's (/proc/PID/io: wchar and syscw), so they hold every byte and call the program makes.
 
 Usage: scripts/measure_terminal_output.py PATH/TO/capital-quiz
-Exits 1 when a target is missed: bytes at most 1.25 times the text, at most one write per key
-(plus the round's first screen), none while idle.
+Exits 1 when a target (harness/targets.py) is missed: the bytes against the text, the writes
+against the keys (one more for the round's first screen), the writes while idle.
 """
 import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from terminal import Terminal  # noqa: E402
-from bank import CAPITALS  # noqa: E402
-from test_terminal_screen import io_counters, play_round  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "e2e"))
+from harness.bank import CAPITALS  # noqa: E402
+from harness.process import io_counters  # noqa: E402
+from harness.targets import Report  # noqa: E402
+from harness.terminal import Terminal, play_round  # noqa: E402
 
-BYTES_PER_TEXT_BYTE = 1.25
 IDLE_SECONDS = 2.0
 
 
@@ -59,20 +59,20 @@ def measure(program):
     return rows, idle
 
 
-def targets_met(rows, idle):
-    return idle == 0 and all(sent <= BYTES_PER_TEXT_BYTE * text and writes <= keys + 1
-                             for _, text, sent, keys, writes in rows)
+def add_figures(report, figures):
+    rows, idle = figures
+    for number, text, sent, keys, writes in rows:
+        report.add(f"terminal bytes, round {number}", f"{sent}", f"text {text} bytes ({sent / text:.2f}x)",
+                   "terminal_bytes_per_text_byte", sent / text)
+        report.add(f"write calls, round {number}", f"{writes}", f"keys {keys}", "writes_beyond_keys", writes - keys)
+    report.add(f"write calls while idle {IDLE_SECONDS:.0f} s", f"{idle}", "", "idle_writes", idle)
 
 
 def main():
-    rows, idle = measure(os.path.abspath(sys.argv[1]))
-    print("round  text bytes  bytes sent  ratio  keys  writes")
-    for number, text, sent, keys, writes in rows:
-        print(f"{number:5}  {text:10}  {sent:10}  {sent / text:5.2f}  {keys:4}  {writes:6}")
-    print(f"writes while idle for {IDLE_SECONDS:.0f} s at the replay prompt: {idle}")
-    met = targets_met(rows, idle)
-    print("targets met" if met else "TARGETS MISSED")
-    return 0 if met else 1
+    report = Report()
+    add_figures(report, measure(os.path.abspath(sys.argv[1])))
+    report.print()
+    return report.status()
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ middle of the line), Home, End, Enter. Home and End are the keys' own sequences 
 Ctrl+A, Ctrl+E for the peers (fish's and zsh's bare set-ups bind no Home sequence). The editors run
 side by side and take turns key by key, so that they all meet the same load on the machine; 9
 repetitions, the order rotated each time. One table: each figure per editor and the quiz's ratio to
-the best peer, then the targets.
+the best peer; then the quiz's figures against their targets (harness/targets.py).
 
 - latency: from the key's write on the terminal's other side to the first byte of its echo, over
   the 77 editing keys of every repetition (median and 95th percentile);
@@ -25,21 +25,20 @@ is left out. Usage: scripts/measure_typing.py [path to capital-quiz] (default bu
 build it with -DCMAKE_BUILD_TYPE=Release; REPS=1 in the environment for a quick look). Takes
 about a minute. Exits 1 when a target is missed.
 """
-import fcntl
 import os
-import select
 import shutil
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from bank import QUESTION  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "e2e"))
+from harness.bank import QUESTION  # noqa: E402
+from harness.process import context_switches, cpu_seconds, peak_memory, switches_since  # noqa: E402
+from harness.pty_program import PtyProgram  # noqa: E402
+from harness.targets import Report  # noqa: E402
 
 REPETITIONS = int(os.environ.get("REPS", 9))
 IDLE_SECONDS = 5.0
@@ -49,10 +48,6 @@ PROMPT = "? "
 ECHO_QUIET = 0.002
 LEFT, BACKSPACE, ENTER = b"\x1b[D", b"\x7f", b"\r"
 PEER_PACKAGES = {"zsh": "zsh", "fish": "fish"}
-
-TARGET_SYSCALLS = 4.0
-TARGET_BYTES = 2.0
-TARGET_BACKSPACE = 6.0
 
 
 class Editor:
@@ -85,93 +80,32 @@ def editors(program):
     return [quiz] + [peer for peer in peers if shutil.which(peer.argv[0])]
 
 
-def per_task(pid, reader):
-    """The reader's figure for each of the process's threads, by thread id; a thread that ended
-    meanwhile is left out."""
-    figures = {}
-    tasks = f"/proc/{pid}/task"
-    for tid in os.listdir(tasks):
-        try:
-            figures[tid] = reader(f"{tasks}/{tid}")
-        except OSError:
-            pass
-    return figures
-
-
-def run_ns(pid):
-    return sum(per_task(pid, lambda task: int(open(f"{task}/schedstat").read().split()[0])).values())
-
-
-def context_switches(pid):
-    def switches(task):
-        with open(f"{task}/status") as status:
-            return sum(int(line.split()[1]) for line in status if "ctxt_switches:" in line)
-    return per_task(pid, switches)
-
-
-def switches_since(before, pid):
-    """The context switches of each thread since `before`, threads started meanwhile included."""
-    return sum(count - before.get(tid, 0) for tid, count in context_switches(pid).items())
-
-
-def peak_memory(pid):
-    with open(f"/proc/{pid}/status") as status:
-        return next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmHWM:"))
-
-
-class Session:
+class Session(PtyProgram):
     """One editor on a pseudo-terminal of its own, from its start to its prompt."""
 
     def __init__(self, editor, home):
-        self.master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", HOME=home,
-                   XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local"))
-        started = time.perf_counter()
-        # setsid makes the terminal the editor's controlling one; with no Python code to run in the
-        # child, the start is a quick vfork and exec.
-        self.proc = subprocess.Popen(["setsid", "--ctty", *editor.argv], stdin=slave, stdout=slave, stderr=slave,
-                                     env=env)
-        os.close(slave)
-        seen = b""
-        while editor.marker not in seen:
-            seen += self.read(10.0)
-        self.start_up = time.perf_counter() - started
-        while self.read(0.3, quiet=True):
-            pass
-
-    def read(self, timeout, quiet=False):
-        if not select.select([self.master], [], [], timeout)[0]:
-            if quiet:
-                return b""
-            raise SystemExit("timed out waiting for the editor's output")
+        super().__init__(editor.argv, ROWS, COLUMNS,
+                         env={"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                              "XDG_DATA_HOME": os.path.join(home, ".local")})
         try:
-            return os.read(self.master, 65536)
-        except OSError:  # the editor has ended and closed the terminal
-            return b""
+            self.start_up = self.read_until(editor.marker) - self.started
+            self.read(0.3)
+        except BaseException:
+            self.close()
+            raise
 
     def key(self, key):
         """The time to the first byte of the key's echo, and all of the echo."""
-        sent = time.perf_counter()
-        os.write(self.master, key)
-        echo = self.read(5.0)
-        latency = time.perf_counter() - sent
-        while more := self.read(ECHO_QUIET, quiet=True):
-            echo += more
-        return latency, echo
+        return self.answer(key, quiet=ECHO_QUIET, timeout=5.0)
 
     def enter(self):
         """Enter's bytes up to its line end."""
-        _, echo = self.key(ENTER)
-        while b"\n" not in echo and (more := self.read(1.0, quiet=True)):
-            echo += more
+        start = len(self.output)
+        self.key(ENTER)
+        while b"\n" not in self.output[start:] and self.read_some(1.0):
+            pass
+        echo = bytes(self.output[start:])
         return echo[:echo.index(b"\n") + 1] if b"\n" in echo else echo
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-        self.proc.wait()
-        os.close(self.master)
 
 
 def timed_repetition(chosen, home, idle):
@@ -187,7 +121,7 @@ def timed_repetition(chosen, home, idle):
             time.sleep(IDLE_SECONDS)
             for figure, session, counts in zip(figures, sessions, before):
                 figure["idle_switches"] = switches_since(counts, session.proc.pid)
-        cpu = [run_ns(session.proc.pid) for session in sessions]
+        cpu = [cpu_seconds(session.proc.pid) for session in sessions]
         keys = [editor.editing_keys() for editor in chosen]
         for i in range(len(keys[0])):
             for editor_keys, session, figure in zip(keys, sessions, figures):
@@ -196,7 +130,7 @@ def timed_repetition(chosen, home, idle):
                 figure["echoes"].append(echo)
         for editor_keys, session, figure, cpu_before in zip(keys, sessions, figures, cpu):
             echoes = figure.pop("echoes")
-            figure["cpu_per_key"] = (run_ns(session.proc.pid) - cpu_before) / 1e9 / len(echoes)
+            figure["cpu_per_key"] = (cpu_seconds(session.proc.pid) - cpu_before) / len(echoes)
             figure["memory"] = peak_memory(session.proc.pid)
             enter = session.enter()
             figure["bytes_per_key"] = (sum(map(len, echoes)) + len(enter)) / (len(echoes) + 1)
@@ -276,6 +210,11 @@ ROWS_SHOWN = [
     ("peak memory (MiB)", "memory", "{:.1f}"),
     ("start-up to the prompt (ms)", "start_up", "{:.2f}"),
 ]
+# The quiz's figures held to a bound of their own (their rows of TARGETS), and those held to the
+# best peer's.
+OWN_TARGETS = {"syscalls": "syscalls_per_key", "bytes": "bytes_per_key", "backspace": "backspace_bytes",
+               "idle": "idle_switches"}
+BESIDE_THE_BEST_PEER = ("latency_median", "latency_p95", "cpu", "memory", "start_up")
 
 
 def ratio(ours, best):
@@ -286,39 +225,43 @@ def ratio(ours, best):
     return f"{ours / best:.2f} ×"
 
 
-def report(names, table):
+def best_peer(table, peers, key):
+    """The peers' best (least) figure, or None where none was measured."""
+    return min((table[peer][key] for peer in peers if table[peer][key] is not None), default=None)
+
+
+def print_table(names, table):
     quiz, peers = names[0], names[1:]
     print("| per key | " + " | ".join(names) + " | quiz / best peer |")
     print("|---" * (len(names) + 2) + "|")
     for label, key, form in ROWS_SHOWN:
         cells = ["n/a" if table[name][key] is None else form.format(table[name][key]) for name in names]
-        known = [table[peer][key] for peer in peers if table[peer][key] is not None]
-        best = min(known) if known else None
-        print(f"| {label} | " + " | ".join(cells) + f" | {ratio(table[quiz][key], best)} |")
-    ours = table[quiz]
-    best = {key: min((table[peer][key] for peer in peers if table[peer][key] is not None), default=None)
-            for _, key, _ in ROWS_SHOWN}
-    checks = [
-        ("system calls per key <= 4", ours["syscalls"] is not None and ours["syscalls"] <= TARGET_SYSCALLS),
-        ("bytes per key <= 2.0", ours["bytes"] <= TARGET_BYTES),
-        ("Backspace in mid-line <= 6 bytes", ours["backspace"] <= TARGET_BACKSPACE),
-        ("no context switches while idle", ours["idle"] == 0),
-    ]
-    for key in ("latency_median", "latency_p95", "cpu", "memory", "start_up"):
-        label = next(label for label, k, _ in ROWS_SHOWN if k == key)
-        checks.append((f"{label} no worse than the best peer", best[key] is None or ours[key] <= best[key]))
-    print()
-    for label, met in checks:
-        print(f"{'met   ' if met else 'MISSED'} {label}")
-    return all(met for _, met in checks)
+        print(f"| {label} | " + " | ".join(cells) + f" | {ratio(table[quiz][key], best_peer(table, peers, key))} |")
+
+
+def add_figures(report, names, table):
+    """The quiz's figures against their targets: a bound of their own, or the best peer's figure."""
+    ours, peers = table[names[0]], names[1:]
+    for label, key, form in ROWS_SHOWN:
+        shown = "n/a" if ours[key] is None else form.format(ours[key])
+        if key in OWN_TARGETS:
+            report.add(label, shown, "", OWN_TARGETS[key], ours[key])
+        elif key in BESIDE_THE_BEST_PEER and (best := best_peer(table, peers, key)) is not None:
+            report.add(label, shown, f"best peer {form.format(best)} ({ours[key] / best:.2f}x)", "to_best_peer",
+                       ours[key] / best)
 
 
 def main():
     program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/capital-quiz")
     install_missing_peers()
     names, table = measure(program)
-    sys.exit(0 if report(names, table) else 1)
+    print_table(names, table)
+    print()
+    report = Report()
+    add_figures(report, names, table)
+    report.print()
+    return report.status()
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -4,14 +4,14 @@
   CPU while waiting       the program in Wine's console (a tmux pane, 80x25): the clock ticks
                           (/proc/PID/stat, user and system) of the program's Wine process over
                           3 s at the answer line and 3 s at "Press a key to play again"
-                          (target: 0 ticks each)
   start to first output   redirected, against a trivial .exe built with the same compiler and
-                          flags (target: under 5 times)
+                          flags
 
 One Wine server serves every run (in the build's prefix, as for the tests), so that no run pays
 for starting one.
 
 Usage: scripts/measure_windows.py [Windows build dir]   (default: build-windows)
+Exits 1 when a target (harness/targets.py) is missed.
 """
 import os
 import shlex
@@ -22,24 +22,17 @@ import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "scripts"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from measure_redirected import first_output_time  # noqa: E402
-from terminal import Terminal  # noqa: E402
+ROOT = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "tests", "e2e"))
+from harness.process import clock_ticks, first_output_seconds  # noqa: E402
+from harness.targets import Report  # noqa: E402
+from harness.terminal import Terminal  # noqa: E402
 
 WAIT_SECONDS = 3.0
 STARTS = 21
 TRIVIAL_SOURCE = '#include <stdio.h>\nint main(void) { return puts("x") < 0; }\n'
 COMPILER = "x86_64-w64-mingw32-gcc-posix"
 WINE_SERVER = os.path.join(ROOT, "tests", "windows", "wine_server.sh")
-
-
-def clock_ticks(pid):
-    """User and system clock ticks of a process so far (all its threads)."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
 
 
 def ticks_while_idle(pid):
@@ -94,22 +87,28 @@ def measure(build):
         answer, replay = waits(program)
         with tempfile.TemporaryDirectory() as directory:
             trivial = trivial_program(directory)
-            start = statistics.median(first_output_time(["wine", program]) for _ in range(STARTS))
-            baseline = statistics.median(first_output_time(["wine", trivial]) for _ in range(STARTS))
+            start = statistics.median(first_output_seconds(["wine", program]) for _ in range(STARTS))
+            baseline = statistics.median(first_output_seconds(["wine", trivial]) for _ in range(STARTS))
     finally:
         subprocess.run(["sh", WINE_SERVER, "stop"], check=True)
     return {"answer_ticks": answer, "replay_ticks": replay, "start_ms": start * 1e3, "trivial_ms": baseline * 1e3}
 
 
+def add_figures(report, m):
+    for figure, ticks in (("Windows, CPU waiting in the answer line", m["answer_ticks"]),
+                          ("Windows, CPU waiting at the replay prompt", m["replay_ticks"])):
+        report.add(figure, f"{ticks} clock ticks in {WAIT_SECONDS:.0f} s", "", "windows_wait_ticks", ticks)
+    ratio = m["start_ms"] / m["trivial_ms"]
+    report.add("Windows, start to first output", f"{m['start_ms']:.2f} ms",
+               f"trivial .exe {m['trivial_ms']:.2f} ms ({ratio:.2f}x)", "windows_start_to_trivial", ratio)
+
+
 def main():
-    m = measure(sys.argv[1] if len(sys.argv) > 1 else "build-windows")
-    print(f"CPU while waiting at the answer line: {m['answer_ticks']} clock ticks over {WAIT_SECONDS:.0f} s  "
-          "(target 0)")
-    print(f"CPU while waiting at the replay prompt: {m['replay_ticks']} clock ticks over {WAIT_SECONDS:.0f} s  "
-          "(target 0)")
-    print(f"start to first output: {m['start_ms']:.2f} ms, trivial .exe {m['trivial_ms']:.2f} ms, "
-          f"ratio {m['start_ms'] / m['trivial_ms']:.2f}  (target < 5)")
+    report = Report()
+    add_figures(report, measure(sys.argv[1] if len(sys.argv) > 1 else "build-windows"))
+    report.print()
+    return report.status()
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/console_state.h"
@@ -225,17 +226,21 @@ TEST_F(KeysTest, RingHandOverBetweenThreadsUnderLoad) {
     }
     paced.join();
 
+    // The poller may take the newest key itself before it sees the appender done, so the newest
+    // key is the last one out of the poll or out of the ring, whichever held it.
     std::atomic<bool> unpacedDone{false};
     std::thread unpaced([&] {
         for (int i = 0; i < appends; ++i) appendKey(code(i));
         unpacedDone = true;
     });
-    while (!unpacedDone) pollKey();
+    Text lastPolled;
+    while (!unpacedDone) {
+        if (Text text = pollKey(); !text.empty()) lastPolled = std::move(text);
+    }
     unpaced.join();
     const std::vector<Text> rest = drainKeys();
-    ASSERT_FALSE(rest.empty());
     EXPECT_LE(rest.size(), static_cast<size_t>(KEY_BUFFER_SLOTS - 1));
-    EXPECT_EQ(rest.back(), Text(1, static_cast<char>(code(appends - 1))));
+    EXPECT_EQ(rest.empty() ? lastPolled : rest.back(), Text(1, static_cast<char>(code(appends - 1))));
 }
 
 TEST_F(KeysTest, InputThatIsNotAConsoleGivesNoKeys) {

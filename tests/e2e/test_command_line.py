@@ -41,6 +41,16 @@ class Options(unittest.TestCase):
                          r"This is free software: you are free to change and redistribute it\.\n"
                          r"There is NO WARRANTY, to the extent permitted by law\.\n\Z")
 
+    def test_help_fits_an_80_column_terminal_and_names_every_exit_status(self):
+        """A line of 80 or more breaks, in the middle of a word, where the terminal wraps it."""
+        for option in ("--help", "/?") if PROGRAM[-1].endswith(".exe") else ("--help",):
+            with self.subTest(option):
+                text = run(option).stdout.decode("ascii")
+                self.assertEqual([line for line in text.splitlines() if len(line) > 79], [])
+                statuses = text.split("\nExit status:\n", 1)[1]
+                self.assertRegex(statuses, r"\A  0  (.*\n)+  1  (.*\n)+  2  (.*\n)+\S")
+                self.assertIn("141", statuses)  # the reader of the output gone: a filter's ending
+
     def test_slash_question_mark_asks_for_help_on_windows(self):
         """As every Windows command answers it; elsewhere, and after --, it is an argument."""
         result = run("/?")
@@ -109,12 +119,17 @@ class Options(unittest.TestCase):
 
 
 class Manual(unittest.TestCase):
-    def test_the_manual_page_formats_without_warnings(self):
-        result = subprocess.run(["groff", "-man", "-ww", "-Tutf8", MANUAL], capture_output=True, timeout=30)
+    def test_the_manual_page_formats_without_warnings_in_80_columns(self):
+        """As man shows it in an 80-column terminal (MANWIDTH=80: lines of 78), with every warning on;
+        its sections in the usual order of manual pages."""
+        result = subprocess.run(["groff", "-man", "-ww", "-Tutf8", "-rLL=78n", MANUAL], capture_output=True,
+                                timeout=30)
         self.assertEqual(result.stderr, b"")
         text = re.sub(r".\x08", "", result.stdout.decode())
-        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES", "EXAMPLES"):
-            self.assertIn(f"\n{section}\n", text)
+        self.assertEqual([line for line in text.splitlines() if len(line) > 80], [])
+        self.assertEqual(re.findall(r"^([A-Z][A-Z ]+)$", text, re.M),
+                         ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "ENVIRONMENT", "FILES",
+                          "EXAMPLES", "SEE ALSO"])
 
 
 if __name__ == "__main__":

@@ -7,8 +7,7 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bank import CAPITALS  # noqa: E402
+from harness.bank import CAPITALS
 
 PROGRAM = None
 

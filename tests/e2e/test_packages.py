@@ -15,7 +15,8 @@ SOURCE = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__))
 MANUAL = "usr/share/man/man6/capital-quiz.6.gz"
 COPYRIGHT = "usr/share/doc/capital-quiz/copyright"
 CHANGELOG = "usr/share/doc/capital-quiz/changelog.gz"
-DEBIAN_FILES = {"usr/bin/capital-quiz", MANUAL, COPYRIGHT, CHANGELOG}
+PIPE_PLAYER = "usr/share/doc/capital-quiz/examples/pipe_player.py"
+DEBIAN_FILES = {"usr/bin/capital-quiz", MANUAL, COPYRIGHT, CHANGELOG, PIPE_PLAYER}
 PLACEHOLDER_MAINTAINER = "capital-quiz developers <maintainers@users.noreply.c-seed-7d7f6fba.example>"
 
 
@@ -190,6 +191,13 @@ class PackagersBuild(unittest.TestCase):
             self.assertIn(os.path.join(prefix, "games", "capital-quiz"), installed)
             with open(os.path.join(self.build, "install_manifest.txt")) as manifest:
                 self.assertEqual(set(manifest.read().splitlines()), installed)
+            # The README's removal, for this build folder and prefix, leaves none of it.
+            with open(os.path.join(SOURCE, "README.md")) as readme:
+                removal = re.search(r"this removes them again.*?```sh\n(.*?)```", readme.read(), re.S).group(1)
+            removal = removal.replace("build/", self.build + "/").replace("/usr/local", prefix)
+            subprocess.run(["sh", "-ec", removal], check=True, timeout=60)
+            left = [os.path.join(top, name) for top, folders, names in os.walk(prefix) for name in folders + names]
+            self.assertEqual([path for path in left if "capital-quiz" in path or os.path.isfile(path)], [])
 
 
 class WindowsZip(unittest.TestCase):
@@ -202,7 +210,7 @@ class WindowsZip(unittest.TestCase):
             with zipfile.ZipFile(make_package("ZIP", folder)) as archive:
                 names = set(archive.namelist())
         self.assertEqual({name for name in names if not name.endswith("/")},
-                         {"bin/capital-quiz.exe", "README.md", "LICENSE"})
+                         {"bin/capital-quiz.exe", "README.md", "LICENSE", "examples/pipe_player.py"})
 
 
 if __name__ == "__main__":

@@ -12,8 +12,7 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bank import CAPITALS, QUESTION  # noqa: E402
+from harness.bank import CAPITALS, QUESTION
 
 PROGRAM = None  # the command that starts the program: a launcher (wine), if any, and its path
 HELD_MESSAGE = "in use by another capital-quiz"

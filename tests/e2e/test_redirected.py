@@ -6,14 +6,16 @@ import shlex
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bank import CAPITALS, QUESTION  # noqa: E402
+from harness.bank import CAPITALS, QUESTION
+from harness.process import run_with_peak_memory
+from harness.pty_program import Pseudoterminal
+from harness.targets import TARGETS
 
 PROGRAM = None  # the command that starts the program: a launcher (wine), if any, and its path
+PIPE_PLAYER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "pipe_player.py")
 LAUNCHER_KIB = 0  # the launcher's own peak memory, which the memory limit comes on top of
 
 
@@ -130,6 +132,41 @@ class RedirectedRound(unittest.TestCase):
         player.proc.wait()
 
 
+class TwoPipes(unittest.TestCase):
+    """The README's player on two pipes stays in step with the quiz for three rounds: the lone line
+    end it sends after "Press a key to play again" is the next question's answer, so that question
+    is the only one it leaves alone, and every answer it writes meets the question it read."""
+
+    def rounds_played(self, *options):
+        """Each round's verdicts as the player's transcript shows them: True for "Correct!"."""
+        result = subprocess.run([sys.executable, PIPE_PLAYER, "3", *PROGRAM, *options], capture_output=True,
+                                text=True, timeout=120)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        rounds = result.stdout.split("Press a key to play again\n")
+        self.assertEqual((len(rounds), rounds[-1]), (4, ""), "three rounds, then the end of the input")
+        verdicts = [[verdict == "Correct!" for verdict in re.findall(r"^(Correct!|Incorrect)$", text, re.M)]
+                    for text in rounds[:-1]]
+        for text, right in zip(rounds, verdicts):
+            self.assertIn(f"\n {sum(right)}of {len(right)}correct.\n", text)
+        return verdicts
+
+    def test_each_round_after_the_first_misses_only_its_first_question(self):
+        first, second, third = self.rounds_played("--seed", "7")
+        self.assertEqual(first, [True] * 12)
+        for later in (second, third):
+            self.assertEqual(later, [False] + [True] * (len(later) - 1))
+
+    def test_a_round_with_no_question_leaves_the_line_end_to_the_next(self):
+        with tempfile.TemporaryDirectory() as folder:
+            progress = os.path.join(folder, "progress.txt")
+            with open(progress, "w") as weights:  # each country asked in 13 % of the rounds
+                weights.write("".join(f"{country} 10\n" for country in CAPITALS))
+            first, second, third = self.rounds_played("--seed", "173", "--progress", progress)
+        self.assertEqual((len(first) > 0, second, len(third) > 1), (True, [], True), "the seed's rounds")
+        self.assertEqual(first, [True] * len(first))
+        self.assertEqual(third, [False] + [True] * (len(third) - 1))
+
+
 class StreamFailures(unittest.TestCase):
     """Standard output or input that fails ends the program with status 1 and a line on standard
     error; a stream that is only not ready yet is waited for."""
@@ -197,21 +234,17 @@ class StreamFailures(unittest.TestCase):
 
     def test_the_terminal_is_restored_before_a_write_error_ends_the_program(self):
         # Answers typed at a terminal, output to a full device: the keys are read in raw mode.
-        master, terminal = os.openpty()
-        try:
-            before = termios.tcgetattr(terminal)
+        with Pseudoterminal() as terminal:
+            before = terminal.settings()
             with open("/dev/full", "wb") as full:
-                proc = subprocess.Popen(PROGRAM, stdin=terminal, stdout=full, stderr=subprocess.PIPE)
+                proc = subprocess.Popen(PROGRAM, stdin=terminal.slave, stdout=full, stderr=subprocess.PIPE)
             try:
                 _, err = proc.communicate(timeout=10)
             finally:
                 proc.kill()
             self.assertEqual(proc.returncode, 1)
             self.assertFailureLine(err, "write error", "No space left on device")
-            self.assertEqual(termios.tcgetattr(terminal), before)
-        finally:
-            os.close(master)
-            os.close(terminal)
+            self.assertEqual(terminal.settings(), before)
 
 
 class BadInput(unittest.TestCase):
@@ -230,21 +263,18 @@ class BadInput(unittest.TestCase):
                 with tempfile.TemporaryFile() as source:
                     source.write(data)
                     source.seek(0)
-                    # GNU time reports the program's own peak resident memory, in KiB.
-                    result = subprocess.run(["/usr/bin/time", "-f", "%x %M", *PROGRAM], stdin=source,
-                                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
-                status, peak_kib = map(int, result.stderr.split()[-2:])
+                    _, status, peak_kib = run_with_peak_memory(PROGRAM, stdin=source, stdout=subprocess.DEVNULL,
+                                                               timeout=120)
                 self.assertEqual(status, 0)
-                self.assertLess(peak_kib - LAUNCHER_KIB, 8 * 1024)
+                self.assertLess(peak_kib - LAUNCHER_KIB, TARGETS["peak_memory_mib"].bound * 1024)
 
 
 def launcher_kib():
     """Peak memory of the launcher running the program on empty input; 0 with no launcher."""
     if len(PROGRAM) == 1:
         return 0
-    result = subprocess.run(["/usr/bin/time", "-f", "%M", *PROGRAM], stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
-    return int(result.stderr.split()[-1])
+    _, _, peak_kib = run_with_peak_memory(PROGRAM, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, timeout=60)
+    return peak_kib
 
 
 if __name__ == "__main__":

@@ -8,15 +8,11 @@ import tempfile
 import time
 import unittest
 
-from bank import CAPITALS, QUESTION
-from terminal import wait_until
+from harness.bank import CAPITALS, QUESTION
+from harness.process import stopped
+from harness.terminal import wait_until
 
 PROGRAM = None
-
-
-def stopped(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        return f.read().rsplit(")", 1)[1].split()[0] == "T"
 
 
 def size(f):

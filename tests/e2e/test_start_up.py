@@ -7,8 +7,8 @@ import sys
 import time
 import unittest
 
-from bank import QUESTION
-from terminal import Terminal, wait_until
+from harness.bank import QUESTION
+from harness.terminal import Terminal, wait_until
 
 PROGRAM = None
 

@@ -1,14 +1,14 @@
 """Answers typed and edited at a real terminal: the editing keys, long answers that wrap, and
 bytes beyond ASCII. Argument 1 is the path of the program."""
-import os
 import shlex
 import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bank import CAPITALS, QUESTION  # noqa: E402
-from terminal import Terminal, contains_run  # noqa: E402
+from harness.bank import CAPITALS, QUESTION
+from harness.process import wakeups
+from harness.targets import TARGETS
+from harness.terminal import Terminal, contains_run
 
 PROGRAM = None
 
@@ -264,18 +264,10 @@ class TerminalEditingTest(unittest.TestCase):
         session.next_question()
         time.sleep(0.5)
         pid = session.term.pid()
-        before = voluntary_switches(pid)
+        before = wakeups(pid)
         time.sleep(3)
-        self.assertLessEqual(voluntary_switches(pid) - before, 5, "wake-ups over 3 s at the answer line")
-
-
-def voluntary_switches(pid):
-    """The times the program's threads gave up the processor, summed."""
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        with open(f"/proc/{pid}/task/{task}/status") as f:
-            total += sum(int(line.split()[1]) for line in f if line.startswith("voluntary_ctxt_switches"))
-    return total
+        woken = wakeups(pid) - before
+        self.assertLessEqual(woken, TARGETS["wait_wakeups"].bound, "wake-ups over 3 s at the answer line")
 
 
 if __name__ == "__main__":

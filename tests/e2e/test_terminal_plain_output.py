@@ -8,8 +8,9 @@ import sys
 import tempfile
 import unittest
 
-from bank import QUESTION
-from terminal import PtyProgram, Terminal, wait_until
+from harness.bank import QUESTION
+from harness.pty_program import PtyProgram
+from harness.terminal import Terminal, wait_until
 
 PROGRAM = None
 
@@ -42,7 +43,7 @@ class TypedGlyphs(unittest.TestCase):
 
 class DumbTerminal(unittest.TestCase):
     def type_and_see(self, program, key, echo):
-        os.write(program.master, key)
+        program.write(key)
         program.read_until(echo)
 
     def test_term_dumb_gets_plain_lines_and_no_control_sequence(self):
@@ -55,7 +56,7 @@ class DumbTerminal(unittest.TestCase):
             self.type_and_see(program, b"x", b"x")
             self.type_and_see(program, b"\r", b"Correct answer is ")
             program.read_until(b"\n? ")
-            os.write(program.master, b"\x03")  # Ctrl+C
+            program.write(b"\x03")  # Ctrl+C
             self.assertEqual(program.proc.wait(timeout=10), -signal.SIGINT)
             program.read()
             self.assertTrue(program.output.startswith(b" 1 of "), bytes(program.output[:40]))

@@ -2,32 +2,17 @@
 scroll-back, the cleared screen of the next round, code page 437 glyphs, the writes the program
 makes, and windows resized while it runs."""
 import os
-import select
 import signal
 import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bank import CAPITALS, QUESTION  # noqa: E402
-from terminal import PtyProgram, Terminal, answer_row  # noqa: E402
+from harness.bank import CAPITALS, QUESTION
+from harness.process import io_counters, peak_memory
+from harness.pty_program import PtyProgram
+from harness.terminal import Terminal, play_round, type_answer
 
 PROGRAM = None
-
-REPLAY = "Press a key to play again"
-
-
-def peak_memory_mib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        fields = dict(line.split(":", 1) for line in f)
-    return int(fields["VmHWM"].split()[0]) / 1024
-
-
-def io_counters(pid):
-    """Write system calls and bytes written so far by the process."""
-    with open(f"/proc/{pid}/io") as f:
-        fields = dict(line.split(": ") for line in f.read().splitlines())
-    return int(fields["syscw"]), int(fields["wchar"])
 
 
 def waiting_at_the_first_prompt(terminal):
@@ -43,42 +28,6 @@ def first_question(terminal):
     """The rows of the first question and its prompt, once they show."""
     country, asked, _ = terminal.wait_for_prompt(1)
     return [f" 1 of {asked}", QUESTION + country, "?"]
-
-
-def type_answer(terminal, number, typed, shown=""):
-    """Types question `number`'s answer key by key after what its row already `shown`, as a user
-    does, each key once its predecessor shows; then Enter. The row is found anew for each key:
-    after a resize the terminal may still be moving its rows."""
-    for end in range(1, len(typed) + 1):
-        terminal.type(typed[end - 1])
-        echo = ("? " + shown + typed[:end]).rstrip()
-        terminal.wait_for(lambda rows: (i := answer_row(rows, number)) is not None and rows[i] == echo,
-                          what=repr(echo))
-    terminal.send("Enter")
-
-
-def play_round(terminal, answer, first=1, missed=()):
-    """Answers the questions of a round from number `first` on with answer(number, country);
-    returns the lines they should have left, from the first header to the replay prompt.
-    `missed` holds the countries missed before."""
-    lines, missed = [], list(missed)
-    number, asked = first, first
-    while number <= asked:
-        country, asked, _ = terminal.wait_for_prompt(number)
-        typed = answer(number, country)
-        type_answer(terminal, number, typed)
-        lines += [f" {number} of {asked}", QUESTION + country, ("? " + typed).rstrip()]
-        if typed == CAPITALS[country]:
-            lines.append("Correct!")
-        else:
-            lines += ["Incorrect", "Correct answer is " + CAPITALS[country]]
-            missed.append(country)
-        number += 1
-    lines += ["Study round over!", f" {asked - len(missed)}of {asked}correct.", "Missed:"]
-    lines += [f"{country} , {CAPITALS[country]}" for country in missed]
-    lines.append(REPLAY)
-    terminal.wait_for_text(REPLAY)
-    return lines
 
 
 def text_in_scroll_back_and_screen(terminal):
@@ -309,12 +258,9 @@ class HugeTerminal(unittest.TestCase):
         try:
             program.read_until(QUESTION.encode(), timeout=60)
             for key in b"Lima":
-                program.drain()
-                start = time.monotonic()
-                os.write(program.master, bytes([key]))
-                program.read_until(bytes([key]), timeout=30)
-                self.assertLess(time.monotonic() - start, 0.5, "a key is echoed at once")
-            self.assertLess(peak_memory_mib(program.proc.pid), 64)
+                echoed = program.key_latency(bytes([key]), bytes([key]), timeout=30)
+                self.assertLess(echoed, 0.5, "a key is echoed at once")
+            self.assertLess(peak_memory(program.proc.pid) / 2**20, 64)
         finally:
             program.close()
 
@@ -322,12 +268,7 @@ class HugeTerminal(unittest.TestCase):
 class BytesOnTheWire(unittest.TestCase):
     def echo(self, program, key):
         """All the program sends for the key, up to a pause."""
-        os.write(program.master, key)
-        self.assertTrue(select.select([program.master], [], [], 10)[0], f"an answer to {key!r}")
-        sent = b""
-        while select.select([program.master], [], [], 0.3)[0]:
-            sent += os.read(program.master, 65536)
-        return sent
+        return program.answer(key)[1]
 
     def test_a_backspace_inside_the_answer_is_the_terminals_delete_and_enter_one_line_end(self):
         program = PtyProgram(PROGRAM, 25, 80)

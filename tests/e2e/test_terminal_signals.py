@@ -1,19 +1,17 @@
 """The built program in a real terminal (tmux, or a pseudo-terminal of its own), ended or suspended
 by signals: the terminal must be left as the program found it, the shell's next line must start
 below the quiz's text, and the shell must see the usual status."""
-import fcntl
 import os
 import re
 import signal
-import subprocess
 import sys
 import tempfile
-import termios
 import time
 import unittest
 
-from bank import QUESTION
-from terminal import PtyProgram, Terminal, child_of, read_text, wait_until
+from harness.bank import QUESTION
+from harness.pty_program import PtyProgram
+from harness.terminal import Terminal, child_of, read_text, wait_until
 
 PROGRAM = None
 
@@ -103,9 +101,9 @@ class BlockedWrite(unittest.TestCase):
             pty.resize(50, 80)
             pty.type(b"x" * 15000)
             pty.read(0.5)
-            os.write(pty.master, b"\x1b[H")
+            pty.write(b"\x1b[H")
             time.sleep(0.3)
-            os.write(pty.master, b"a")
+            pty.write(b"a")
             time.sleep(1.0)
             pty.proc.send_signal(signal.SIGINT)
             time.sleep(0.5)
@@ -114,7 +112,7 @@ class BlockedWrite(unittest.TestCase):
             regions = re.findall(rb"\x1b\[[0-9;]*r", bytes(pty.output))
             self.assertIn(b"\x1b[1;25r", regions)
             self.assertEqual(regions[-1], b"\x1b[r")
-            self.assertEqual(termios.tcgetattr(pty.slave), pty.before)
+            self.assertEqual(pty.settings(), pty.before)
         finally:
             pty.close()
 
@@ -123,20 +121,10 @@ class LostTerminal(unittest.TestCase):
     def test_a_terminal_closed_without_a_hangup_signal_ends_the_program(self):
         # The program ignores SIGHUP from its start (as under nohup), so closing the other side
         # of its terminal sends none it sees: it learns of it only from its reads.
-        master, slave = os.openpty()
-
-        def take_the_terminal_ignoring_hangups():
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-            signal.signal(signal.SIGHUP, signal.SIG_IGN)
-
-        proc = subprocess.Popen([PROGRAM], stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
-                                preexec_fn=take_the_terminal_ignoring_hangups)
-        os.close(slave)
-        seen = b""
-        while QUESTION.encode() not in seen:
-            seen += os.read(master, 4096)
-        os.close(master)
-        self.assertEqual(proc.wait(timeout=5), -signal.SIGHUP)
+        with PtyProgram(["env", "--ignore-signal=HUP", PROGRAM]) as program:
+            program.read_until(QUESTION.encode())
+            program.hang_up()
+            self.assertEqual(program.proc.wait(timeout=5), -signal.SIGHUP)
 
 
 class Suspension(unittest.TestCase):

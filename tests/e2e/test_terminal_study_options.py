@@ -6,9 +6,8 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bank import CAPITALS, QUESTION  # noqa: E402
-from terminal import Terminal, answer_row  # noqa: E402
+from harness.bank import CAPITALS
+from harness.terminal import Terminal, answer_row
 
 PROGRAM = None
 SUMMARY = "Study session over!"

@@ -7,8 +7,8 @@ import shlex
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from terminal import Terminal  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "e2e"))
+from harness.terminal import Terminal  # noqa: E402
 
 TIMEOUT = 240
 

@@ -22,9 +22,9 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from bank import CAPITALS, QUESTION  # noqa: E402
-from terminal import Terminal, contains_run, wait_until  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "e2e"))
+from harness.bank import CAPITALS, QUESTION  # noqa: E402
+from harness.terminal import Terminal, contains_run, wait_until  # noqa: E402
 
 PROGRAM = None
 PROBE = None

@@ -1,28 +1,25 @@
-"""What the end-to-end tests share: a real terminal (a tmux pane of a chosen size), the program on
-a pseudo-terminal of its own, finding the quiz's questions on a screen, and waiting.
+"""A real terminal (a tmux pane of a chosen size), finding the quiz's questions on its screen,
+playing a round key by key, and waiting.
 
 Keys are typed with send-keys and the screen is read with capture-pane, scroll-back included.
 Every session gets its own tmux server socket, so tests never meet each other's sessions.
 """
-import fcntl
 import os
 import re
-import select
 import shlex
 import shutil
-import struct
 import subprocess
 import tempfile
-import termios
 import time
 
-from bank import QUESTION
+from .bank import CAPITALS, QUESTION
+from .pty_program import TERMINAL_ENVIRONMENT
 
 # The tmux names of the keys the tests press; anything else is typed as it stands.
 KEY_NAMES = {"BSpace", "Home", "End", "DC", "Left", "Right", "Up", "Down", "Escape", "Tab", "Enter"}
 
-# The environment the program runs in: a UTF-8 locale and a common terminal type.
-TERMINAL_ENVIRONMENT = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "xterm-256color"}
+# The end of a round: the prompt that waits for the key to play the next one.
+REPLAY = "Press a key to play again"
 
 
 def wait_until(predicate, what, timeout=10.0):
@@ -66,6 +63,42 @@ def prompt_row(rows, number):
     return i if i is not None and rows[i] == "?" else None
 
 
+def type_answer(terminal, number, typed, shown=""):
+    """Types question `number`'s answer key by key after what its row already `shown`, as a user
+    does, each key once its predecessor shows; then Enter. The row is found anew for each key:
+    after a resize the terminal may still be moving its rows."""
+    for end in range(1, len(typed) + 1):
+        terminal.type(typed[end - 1])
+        echo = ("? " + shown + typed[:end]).rstrip()
+        terminal.wait_for(lambda rows: (i := answer_row(rows, number)) is not None and rows[i] == echo,
+                          what=repr(echo))
+    terminal.send("Enter")
+
+
+def play_round(terminal, answer, first=1, missed=()):
+    """Answers the questions of a round from number `first` on with answer(number, country);
+    returns the lines they should have left, from the first header to the replay prompt.
+    `missed` holds the countries missed before."""
+    lines, missed = [], list(missed)
+    number, asked = first, first
+    while number <= asked:
+        country, asked, _ = terminal.wait_for_prompt(number)
+        typed = answer(number, country)
+        type_answer(terminal, number, typed)
+        lines += [f" {number} of {asked}", QUESTION + country, ("? " + typed).rstrip()]
+        if typed == CAPITALS[country]:
+            lines.append("Correct!")
+        else:
+            lines += ["Incorrect", "Correct answer is " + CAPITALS[country]]
+            missed.append(country)
+        number += 1
+    lines += ["Study round over!", f" {asked - len(missed)}of {asked}correct.", "Missed:"]
+    lines += [f"{country} , {CAPITALS[country]}" for country in missed]
+    lines.append(REPLAY)
+    terminal.wait_for_text(REPLAY)
+    return lines
+
+
 class Terminal:
     def __init__(self, command, width=80, height=25, env=None):
         # The tmux server's socket and the files the pane's shell writes, in a folder of their own.
@@ -82,6 +115,10 @@ class Terminal:
         self._tmux("new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height),
                    "sh", "-c", inner)
         self._tmux("set-option", "-t", self.name, "history-limit", "5000")
+        # The settings before are the yardstick of every check of the terminal's modes, and a key
+        # sent before the shell has reached the command would meet the shell, not the program.
+        wait_until(lambda: os.path.exists(self.settings_file) and read_text(self.settings_file) != "",
+                   "the pane's shell to start")
 
     def _tmux(self, *args, check=True):
         return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
@@ -203,56 +240,3 @@ class Terminal:
 
     def __exit__(self, *exc):
         self.close()
-
-
-class PtyProgram:
-    """The program on a pseudo-terminal of its own (its controlling terminal) of any size (tmux
-    stops at 10000), with its output kept and its reading in the test's hands."""
-
-    def __init__(self, program, rows=25, columns=80, env=None):
-        """`env` adds to the terminal's environment; a variable given as None is left out."""
-        self.master, self.slave = os.openpty()
-        self.resize(rows, columns)
-        self.before = termios.tcgetattr(self.slave)
-        environment = {**os.environ, **TERMINAL_ENVIRONMENT, **(env or {})}
-        self.proc = subprocess.Popen([program], stdin=self.slave, stdout=self.slave, stderr=self.slave,
-                                     env={k: v for k, v in environment.items() if v is not None},
-                                     start_new_session=True,
-                                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
-        self.output = bytearray()
-        self.seen = 0  # where the output not yet waited for starts
-
-    def resize(self, rows, columns):
-        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-
-    def read(self, quiet=0.3):
-        """Reads until the program has been silent for `quiet` seconds."""
-        while select.select([self.master], [], [], quiet)[0]:
-            self.output += os.read(self.master, 65536)
-
-    def read_until(self, marker, timeout=10.0):
-        """Reads until the marker shows in output not waited for before, and takes it as seen."""
-        deadline = time.monotonic() + timeout
-        while (found := self.output.find(marker, self.seen)) < 0:
-            if not select.select([self.master], [], [], max(0.0, deadline - time.monotonic()))[0]:
-                raise AssertionError(f"timed out waiting for {marker!r}")
-            self.output += os.read(self.master, 65536)
-        self.seen = found + len(marker)
-
-    def drain(self):
-        """Reads what the program writes until it is quiet, and takes it all as seen."""
-        self.read(0.2)
-        self.seen = len(self.output)
-
-    def type(self, keys, chunk=400):
-        """Types in pieces the key ring holds, reading the echo meanwhile."""
-        for start in range(0, len(keys), chunk):
-            os.write(self.master, keys[start:start + chunk])
-            self.read(0.05)
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        os.close(self.master)
-        os.close(self.slave)
