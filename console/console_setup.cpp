@@ -5,8 +5,6 @@
 
 namespace {
 
-platform::Platform& os() { return platform::currentPlatform(); }
-
 bool showsConsole(const platform::Rect& g) { return g.left != g.right && g.top != g.bottom; }
 
 }  // namespace
@@ -15,9 +13,10 @@ platform::StdStream consoleHandle(int which) {
     OutputState& out = consoleState().output;
     if (!out.handlesReady) {
         out.handlesReady = true;
+        platform::Platform& os = platform::currentPlatform();
         uint32_t mode = 0;
-        if (os().getConsoleMode(platform::StdStream::Input, mode)) {
-            os().setConsoleMode(platform::StdStream::Input, mode | platform::INPUT_PROCESSED);
+        if (os.getConsoleMode(platform::StdStream::Input, mode)) {
+            os.setConsoleMode(platform::StdStream::Input, mode | platform::INPUT_PROCESSED);
         }
     }
     return which == 1 ? platform::StdStream::Input : platform::StdStream::Output;
@@ -27,7 +26,7 @@ void readScreenGeometry() {
     consoleHandle(0);
     platform::Rect geometry;
     platform::ScreenBufferInfo info{};
-    if (os().getScreenBufferInfo(info)) {
+    if (platform::currentPlatform().getScreenBufferInfo(info)) {
         geometry.top = info.window.top;
         geometry.right = static_cast<int16_t>(info.size.x - 1);
         geometry.bottom = info.window.bottom;
@@ -45,4 +44,4 @@ bool onConsole() {
     return !out.noConsole && showsConsole(out.geometry);
 }
 
-void finishProgram() { os().exitProcess(0); }
+void finishProgram() { platform::currentPlatform().exitProcess(0); }

@@ -12,8 +12,6 @@
 
 namespace {
 
-platform::Platform& os() { return platform::currentPlatform(); }
-
 constexpr std::string_view LINE_END = "\r\n";
 
 // With no console the bytes go to standard output unchanged, the rest after a partial write;
@@ -21,7 +19,7 @@ constexpr std::string_view LINE_END = "\r\n";
 void writePlain(const uint8_t* bytes, uint32_t count) {
     while (count > 0) {
         uint32_t written = 0;
-        if (!os().writeOutput(bytes, count, written) || written == 0) return;
+        if (!platform::currentPlatform().writeOutput(bytes, count, written) || written == 0) return;
         bytes += written;
         count -= written;
     }
@@ -44,7 +42,7 @@ int clearScreen(int32_t) {
     return 0;
 }
 
-bool blockGlyphsShown() { return os().showsBlockGlyphs(); }
+bool blockGlyphsShown() { return platform::currentPlatform().showsBlockGlyphs(); }
 
 int printText(int, const Text& text, int32_t flags) {
     consoleWrite(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), 0);

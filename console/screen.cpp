@@ -33,7 +33,6 @@ constexpr int RUN_MAX = 1024;
 // What is assumed where the console cannot tell its size.
 constexpr ScreenSize DEFAULT_SIZE{80, 25};
 
-platform::Platform& os() { return platform::currentPlatform(); }
 OutputState& output() { return consoleState().output; }
 
 Rect rect(int left, int top, int right, int bottom) {
@@ -70,10 +69,11 @@ Rect viewInBuffer(int windowTop, int bufferWidth, int bufferHeight) {
 
 // Blanks each row of the area, the last row first.
 void blankRows(const Rect& area, uint16_t attribute) {
+    platform::Platform& os = platform::currentPlatform();
     const auto width = static_cast<uint32_t>(area.right - area.left + 1);
     for (int y = area.bottom; y >= area.top; --y) {
-        os().fillAttributes(attribute, width, at(area.left, y));
-        os().fillCharacters(' ', width, at(area.left, y));
+        os.fillAttributes(attribute, width, at(area.left, y));
+        os.fillCharacters(' ', width, at(area.left, y));
     }
 }
 
@@ -86,7 +86,7 @@ void shiftRowsUp(const WriteContext& ctx, const Rect& region, int n) {
         return;
     }
     const Rect source = rect(region.left, region.top + n, region.right, region.bottom);
-    os().scrollBuffer(source, at(region.left, region.top), Cell{' ', ctx.attribute});
+    platform::currentPlatform().scrollBuffer(source, at(region.left, region.top), Cell{' ', ctx.attribute});
     if (2 * n > rows) blankRows(rect(region.left, region.bottom - n + 1, region.right, region.bottom), ctx.attribute);
 }
 
@@ -115,13 +115,14 @@ void scrollCursorIntoView(WriteContext& ctx) {
 // segment drops the rest of the run. The cells are made for the run's length only: a typed key
 // writes a run of one.
 void flushRun(WriteContext& ctx, Run& run) {
+    platform::Platform& os = platform::currentPlatform();
     std::vector<Cell> cells;
     cells.reserve(static_cast<size_t>(run.length));
     for (int i = 0; i < run.length; ++i) cells.push_back(Cell{run.bytes[i], ctx.attribute});
     for (int done = 0; done < run.length;) {
         const int k = std::min(run.length - done, ctx.view.right - ctx.cursorX + 1);
         scrollCursorIntoView(ctx);
-        if (!os().writeCells(cells.data() + done, static_cast<int16_t>(k), at(ctx.cursorX, ctx.cursorY))) break;
+        if (!os.writeCells(cells.data() + done, static_cast<int16_t>(k), at(ctx.cursorX, ctx.cursorY))) break;
         done += k;
         ctx.cursorX += k;
         if (ctx.cursorX > ctx.view.right) {
@@ -174,7 +175,7 @@ void processBytes(WriteContext& ctx, const uint8_t* bytes, uint32_t count) {
     for (const uint8_t* byte = bytes; byte != bytes + count; ++byte) {
         switch (*byte) {
             case BEL:
-                os().beep(TONE_HZ, TONE_MS);
+                platform::currentPlatform().beep(TONE_HZ, TONE_MS);
                 break;
             case TAB:
                 append(ctx, run, ' ', spacesToTabStop(ctx, run));
@@ -203,7 +204,7 @@ void processBytes(WriteContext& ctx, const uint8_t* bytes, uint32_t count) {
 WriteContext beginWrite() {
     const Rect& geometry = output().geometry;
     platform::ScreenBufferInfo info{};
-    const bool known = os().getScreenBufferInfo(info) && info.size.x > 0 && info.size.y > 0;
+    const bool known = platform::currentPlatform().getScreenBufferInfo(info) && info.size.x > 0 && info.size.y > 0;
     if (!known) {
         const Rect window{0, geometry.top, geometry.right, geometry.bottom};
         info = {{DEFAULT_SIZE.width, DEFAULT_SIZE.height}, {}, platform::DEFAULT_ATTRIBUTE, window};
@@ -238,7 +239,7 @@ void endWrite(WriteContext& ctx) {
     } else {
         scrollCursorIntoView(ctx);
     }
-    os().setCursorPosition(at(ctx.cursorX, ctx.cursorY));
+    platform::currentPlatform().setCursorPosition(at(ctx.cursorX, ctx.cursorY));
 }
 
 }  // namespace
@@ -249,18 +250,18 @@ void consoleWriteOnScreen(const uint8_t* bytes, uint32_t count, uint32_t) {
     settlePendingWrap(ctx);
     processBytes(ctx, bytes, count);
     endWrite(ctx);
-    if (!ctx.partial && ctx.view.top != startTop) os().setWindow(ctx.view);
+    if (!ctx.partial && ctx.view.top != startTop) platform::currentPlatform().setWindow(ctx.view);
     readScreenGeometry();
 }
 
 // Only the view's rows are blanked, so what scrolled out of the window stays in the buffer; what
 // the window showed goes up there first.
 void clearScreenOnConsole() {
-    os().keepShownText();
+    platform::currentPlatform().keepShownText();
     readScreenGeometry();
     const Rect& geometry = output().geometry;
     platform::ScreenBufferInfo info{};
-    const bool known = os().getScreenBufferInfo(info);
+    const bool known = platform::currentPlatform().getScreenBufferInfo(info);
     const int bufferHeight = known ? info.size.y : geometry.bottom + 1;
     blankRows(viewInBuffer(geometry.top, geometry.right + 1, bufferHeight),
               known ? info.attribute : platform::DEFAULT_ATTRIBUTE);
@@ -276,8 +277,9 @@ uint32_t placeCursor(int row, int column, int visibility) {
 
     if (row == 0) row = cursorRow();
     if (column == 0) column = cursorColumn();
+    platform::Platform& os = platform::currentPlatform();
     platform::CursorInfo cursor;
-    const bool wasVisible = os().getCursorInfo(cursor) && cursor.visible;
+    const bool wasVisible = os.getCursorInfo(cursor) && cursor.visible;
     const uint32_t packed = (static_cast<uint32_t>(column) & 0xFF) | (static_cast<uint32_t>(row) & 0xFF) << 8 |
                             static_cast<uint32_t>(wasVisible) << 16;
 
@@ -285,9 +287,9 @@ uint32_t placeCursor(int row, int column, int visibility) {
     if (console) {
         if (visibility >= 0) {
             cursor.visible = visibility != 0;
-            os().setCursorInfo(cursor);
+            os.setCursorInfo(cursor);
         }
-        os().setCursorPosition(at(column - 1, output().geometry.top + row - 1));
+        os.setCursorPosition(at(column - 1, output().geometry.top + row - 1));
     }
     return packed;
 }
@@ -295,14 +297,14 @@ uint32_t placeCursor(int row, int column, int visibility) {
 int cursorColumn() {
     const bool console = onConsole();
     platform::ScreenBufferInfo info{};
-    if (!os().getScreenBufferInfo(info)) return 0;
+    if (!platform::currentPlatform().getScreenBufferInfo(info)) return 0;
     return console ? info.cursor.x - output().geometry.left + 1 : info.cursor.x;
 }
 
 int cursorRow() {
     const bool console = onConsole();
     platform::ScreenBufferInfo info{};
-    if (!os().getScreenBufferInfo(info)) return 0;
+    if (!platform::currentPlatform().getScreenBufferInfo(info)) return 0;
     return console ? info.cursor.y - output().geometry.top + 1 : info.cursor.y;
 }
 
@@ -326,6 +328,6 @@ ViewRows viewRows() {
 int lastViewRow() {
     const Rect& geometry = output().geometry;
     platform::ScreenBufferInfo info{};
-    const int bufferHeight = os().getScreenBufferInfo(info) ? info.size.y : DEFAULT_SIZE.height;
+    const int bufferHeight = platform::currentPlatform().getScreenBufferInfo(info) ? info.size.y : DEFAULT_SIZE.height;
     return viewInBuffer(geometry.top, geometry.right + 1, bufferHeight).bottom - geometry.top + 1;
 }
