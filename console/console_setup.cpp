@@ -2,6 +2,7 @@
 #include "console/console_setup.h"
 
 #include "console/console_state.h"
+#include "platform/exit_status.h"
 
 namespace {
 
@@ -44,4 +45,4 @@ bool onConsole() {
     return !out.noConsole && showsConsole(out.geometry);
 }
 
-void finishProgram() { platform::currentPlatform().exitProcess(0); }
+void finishProgram() { platform::currentPlatform().exitProcess(platform::EXIT_OK); }

@@ -7,6 +7,7 @@
 #include "console/console_state.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
+#include "platform/exit_status.h"
 #include "platform/platform.h"
 
 namespace {
@@ -142,6 +143,6 @@ void waitForKeyOrInput() {
     if (!inputRedirected()) {
         waitForKey();
     } else if (!awaitInputByte()) {
-        platform::currentPlatform().exitProcess(0);
+        platform::currentPlatform().exitProcess(platform::EXIT_OK);
     }
 }

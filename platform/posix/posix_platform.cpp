@@ -22,6 +22,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/exit_status.h"
 #include "platform/failure_message.h"
 #include "platform/keyboard_layout.h"
 #include "platform/posix/signals.h"
@@ -50,7 +51,7 @@ constexpr std::string_view DUMB_TERMINAL = "dumb";
     const std::string line = failureMessage(what, std::generic_category().message(error)) + "\n";
     const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
     (void)written;
-    _exit(1);
+    _exit(EXIT_FAILURE_OF_SYSTEM);
 }
 
 // The reader at the other end is gone: a closed pipe ends the program by SIGPIPE, as it ends any

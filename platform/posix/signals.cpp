@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/exit_status.h"
 #include "platform/posix/terminal_modes.h"
 #include "platform/posix/window_size.h"
 
@@ -279,7 +280,7 @@ void endBySignal(int signal) {
     restoreTerminal();
     install(signal, SIG_DFL, 0);
     (void)raise(signal);
-    _exit(128 + signal);
+    _exit(EXIT_SIGNAL_BASE + signal);
 }
 
 void setSignalControlHandler(ControlHandler handler, bool add) {
