@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int64_t TAB_STOP = 8;
-
 struct ScreenCell {
     int column;
     int row;
@@ -226,7 +224,7 @@ void blankText(LineEdit& e) {
 }
 
 // Tab stops are counted from the start of the text, not from the screen's left edge.
-void tab(LineEdit& e) { insertBytes(e, Text(static_cast<size_t>(TAB_STOP - e.editPos % TAB_STOP), ' ')); }
+void tab(LineEdit& e) { insertBytes(e, Text(static_cast<size_t>(TAB_WIDTH - e.editPos % TAB_WIDTH), ' ')); }
 
 struct EditKey {
     KeyCode code;

@@ -28,7 +28,6 @@ constexpr uint8_t TAB = 9;
 constexpr uint8_t LF = 10;
 constexpr uint8_t CR = 13;
 
-constexpr int TAB_WIDTH = 8;
 constexpr int RUN_MAX = 1024;
 // What is assumed where the console cannot tell its size.
 constexpr ScreenSize DEFAULT_SIZE{80, 25};
@@ -145,7 +144,7 @@ void append(WriteContext& ctx, Run& run, uint8_t byte, int count) {
     run.length += count;
 }
 
-// Tab stops lie every 8 columns from the view's left edge.
+// Tab stops lie every TAB_WIDTH columns from the view's left edge.
 int spacesToTabStop(const WriteContext& ctx, const Run& run) {
     return TAB_WIDTH - (virtualColumn(ctx, run) - ctx.view.left) % TAB_WIDTH;
 }
