@@ -309,7 +309,7 @@ void moveCursorBy(LineEdit& e, int64_t d) {
         // Just past the last cell: placing the cursor cancels a deferred wrap, so the line end
         // scrolls exactly one row and leaves the cursor at column 1 of the bottom row.
         placeCursor(e.height, e.width, -1);
-        writeToScreen("\r\n", 2);
+        writeToScreen(LINE_END.data(), std::ssize(LINE_END));
         to.row = e.height;
     } else {
         placeCursor(to.row, to.column, -1);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::string_view LINE_END = "\r\n";
-
 // With no console the bytes go to standard output unchanged, the rest after a partial write;
 // a failed write drops the rest.
 void writePlain(const uint8_t* bytes, uint32_t count) {
@@ -56,8 +54,10 @@ int printLiteral(int fileNumber, const char* literal, int32_t flags) {
 
 // A sign position, then the digits: " 7", "-7"; the line end goes out in the same write.
 int printInteger(int, int32_t value, int32_t flags) {
-    std::array<char, 16> text{};
-    const int length = std::snprintf(text.data(), text.size(), (flags & PRINT_NEWLINE) ? "% d\r\n" : "% d", value);
-    consoleWrite(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(length), 0);
+    std::array<char, 16> digits{};
+    const int length = std::snprintf(digits.data(), digits.size(), "% d", value);
+    Text text(digits.data(), static_cast<size_t>(length));
+    if (flags & PRINT_NEWLINE) text += LINE_END;
+    consoleWrite(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), 0);
     return 0;
 }
