@@ -7,6 +7,7 @@
 
 #include "console/console_state.h"
 #include "console/keys.h"
+#include "console/keys_internal.h"
 #include "platform/testing/memory_console.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "console/console_state.h"
 #include "console/key_tables.h"
+#include "console/keys_internal.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "console/text.h"
-#include "platform/platform.h"
 
 constexpr KeyCode NO_KEY = -1;
 
@@ -18,9 +17,3 @@ int32_t keyAvailable();
 // A key code as a key text of 1 or 2 bytes, and back.
 Text keyText(KeyCode code);
 KeyCode keyCodeOf(const Text& key);
-
-void refillKeyBuffer();
-void translateKeyEvent(const platform::KeyEvent& event);
-KeyCode lookupKeyCode(const platform::KeyEvent& event);
-void appendKey(KeyCode code);
-bool onConsoleControl(uint32_t type);

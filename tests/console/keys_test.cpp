@@ -9,6 +9,7 @@
 
 #include "console/console_state.h"
 #include "console/keys.h"
+#include "console/keys_internal.h"
 #include "platform/keyboard_layout.h"
 #include "platform/platform.h"
 #include "tests/console_fixture.h"
