@@ -1,9 +1,12 @@
 // The random source and the seconds timer that seeds it.
 #include "random/random.h"
 
+#include <array>
 #include <bit>
+#include <cstdint>
 
 #include "platform/platform.h"
+#include "random/random_internal.h"
 
 namespace {
 

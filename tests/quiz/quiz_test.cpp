@@ -11,6 +11,7 @@
 #include "platform/keyboard_layout.h"
 #include "quiz/quiz.h"
 #include "random/random.h"
+#include "random/random_internal.h"
 #include "tests/console_fixture.h"
 
 namespace {

@@ -29,6 +29,7 @@
 #include "platform/windows/control_events.h"
 #include "platform/windows/windows_platform.h"
 #include "random/random.h"
+#include "random/random_internal.h"
 
 namespace {
 
