@@ -19,6 +19,7 @@
 #include "console/console_setup.h"
 #include "console/key_tables.h"
 #include "console/keys.h"
+#include "console/line_editor_internal.h"
 #include "console/print.h"
 #include "console/screen.h"
 #include "platform/platform.h"
