@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console_setup.h"
 #include "console/console_state.h"
 #include "console/input_field.h"
 #include "platform/testing/memory_console.h"
@@ -144,6 +145,7 @@ std::vector<std::string> typedFields(const Plan& plan) {
     resetConsoleState();
     platform::MemoryConsole console(80, 25, 25);
     platform::setPlatform(&console);
+    setUpConsole();
     InputContext& input = consoleState().input;
     input = InputContext{false, Text(plan.input), 0};
     std::vector<uint8_t> buffer(plan.limit + 1);

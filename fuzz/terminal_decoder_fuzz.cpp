@@ -13,9 +13,9 @@
 #include "console/key_tables.h"
 #include "console/keys.h"
 #include "fuzz/table_keys.h"
-#include "platform/terminal/glyphs.h"
 #include "platform/keyboard_layout.h"
 #include "platform/terminal/decoder.h"
+#include "platform/terminal/glyphs.h"
 #include "platform/testing/memory_console.h"
 
 namespace {
