@@ -8,6 +8,9 @@
 #include "console/text.h"
 #include "platform/platform.h"
 
+// Who writes what: console set-up (console_setup) writes `noConsole` once and `geometry` at each
+// reading, which the screen writer asks for after every write; the screen writer (screen) alone
+// writes the text view and the owed line feed.
 struct OutputState {
     bool noConsole = true;  // set-up found no console: every output takes the plain-byte path
     // The screen in console-buffer cells: left is always 0, right the buffer width - 1, top and
