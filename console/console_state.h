@@ -8,10 +8,11 @@
 #include "console/text.h"
 #include "platform/platform.h"
 
+// Who writes what: console set-up (console_setup) writes `noConsole` once and `geometry` at each
+// reading, which the screen writer asks for after every write; the screen writer (screen) alone
+// writes the text view and the owed line feed.
 struct OutputState {
-    bool handlesReady = false;  // the one-time handle set-up has run
-    bool screenReady = false;   // the first geometry reading has been taken
-    bool noConsole = true;      // no console was found: every output takes the plain-byte path
+    bool noConsole = true;  // set-up found no console: every output takes the plain-byte path
     // The screen in console-buffer cells: left is always 0, right the buffer width - 1, top and
     // bottom the window's rows. left == right or top == bottom means there is no console.
     platform::Rect geometry;
@@ -54,7 +55,6 @@ struct KeyBuffer {
 struct KeyboardState {
     KeyBuffer buffer;
     int32_t altNumpadValue = 0;  // the decimal number typed on the keypad while Alt is held
-    bool controlHandlerInstalled = false;
 };
 
 struct ConsoleState {

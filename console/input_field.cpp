@@ -56,7 +56,7 @@ void readFieldTail(int c) {
 
 bool inputRedirected() {
     uint32_t mode = 0;
-    return !platform::currentPlatform().getConsoleMode(consoleHandle(1), mode);
+    return !platform::currentPlatform().getConsoleMode(platform::StdStream::Input, mode);
 }
 
 platform::CodePage answerCodePage() { return platform::currentPlatform().inputCodePage(); }

@@ -288,7 +288,7 @@ LineEdit startEdit(const Text& lead) {
     e.cursorRow = e.y;
     e.lead = lead;
     uint32_t mode = 0;
-    e.plainTerminal = platform::currentPlatform().getConsoleMode(consoleHandle(0), mode);
+    e.plainTerminal = platform::currentPlatform().getConsoleMode(platform::StdStream::Output, mode);
     return e;
 }
 

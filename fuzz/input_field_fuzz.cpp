@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console_setup.h"
 #include "console/console_state.h"
 #include "console/input_field.h"
 #include "console/input_field_internal.h"
@@ -145,6 +146,7 @@ std::vector<std::string> typedFields(const Plan& plan) {
     resetConsoleState();
     platform::MemoryConsole console(80, 25, 25);
     platform::setPlatform(&console);
+    setUpConsole();
     beginTypedAnswer(Text(plan.input));
     const InputContext& input = consoleState().input;
     std::vector<uint8_t> buffer(plan.limit + 1);

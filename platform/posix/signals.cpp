@@ -34,7 +34,7 @@ struct SignalState {
     std::array<int, 2> signalPipe{-1, -1};  // signal handlers to the dispatching thread
     std::array<int, 2> wakePipe{-1, -1};    // the dispatching thread to the wait for input
     std::function<void()> deliverGathered;
-    std::recursive_mutex outputLock;
+    std::mutex outputLock;
 };
 
 SignalState signals;
@@ -121,7 +121,7 @@ void wakeWaiter() {
 
 // The output lock for the signal thread, unless the main thread holds it longer than
 // OUTPUT_WAIT (stuck in a write that a reader does not take).
-std::unique_lock<std::recursive_mutex> waitForOutput() {
+std::unique_lock<std::mutex> waitForOutput() {
     std::unique_lock lock(signals.outputLock, std::try_to_lock);
     for (auto waited = OUTPUT_POLL; !lock.owns_lock() && waited <= OUTPUT_WAIT; waited += OUTPUT_POLL) {
         std::this_thread::sleep_for(OUTPUT_POLL);
@@ -274,7 +274,7 @@ bool installEndingHandlers(std::function<void()> deliverGathered) {
     return true;
 }
 
-std::recursive_mutex& outputLock() { return signals.outputLock; }
+std::mutex& outputLock() { return signals.outputLock; }
 
 void endBySignal(int signal) {
     restoreTerminal();

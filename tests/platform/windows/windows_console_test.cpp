@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/console_setup.h"
 #include "console/console_state.h"
 #include "console/print.h"
 #include "console/screen.h"
@@ -325,6 +326,7 @@ const std::vector<Drawing> DRAWINGS = {
 std::vector<std::string> drawOn(Platform& console, const std::function<ConsoleImage()>& image) {
     resetConsoleState();
     platform::setPlatform(&console);
+    setUpConsole();
     std::vector<std::string> images;
     for (const Drawing& drawing : DRAWINGS) {
         drawing.run(console);
@@ -386,6 +388,7 @@ TEST_F(WindowsScreen, AWindowTheUserMovedGoesBackWhenTheProgramLooks) {
     platform::WindowsPlatform windows;
     resetConsoleState();
     platform::setPlatform(&windows);
+    setUpConsole();
     print(lines(15));
     clearScreen(CLEAR_DEFAULT);
     print("Name the capital of Peru\r\n? L");
@@ -458,6 +461,7 @@ TEST_F(WindowsScreen, AClearKeepsTheTextOnViewAboveTheWindow) {
         platform::WindowsPlatform windows;
         resetConsoleState();
         platform::setPlatform(&windows);
+        setUpConsole();
         clearScreen(CLEAR_DEFAULT);
 
         const SMALL_RECT window = windowOf(real.handle());
