@@ -4,13 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "console/text.h"
 #include "platform/platform.h"
 
 // Who writes what: console set-up (console_setup) writes `noConsole` once and `geometry` at each
 // reading, which the screen writer asks for after every write; the screen writer (screen) alone
-// writes the text view and the owed line feed.
+// writes the text view, the owed line feed and the run.
 struct OutputState {
     bool noConsole = true;  // set-up found no console: every output takes the plain-byte path
     // The screen in console-buffer cells: left is always 0, right the buffer width - 1, top and
@@ -20,8 +21,12 @@ struct OutputState {
     bool viewFixed = false;
     int viewTop = 1;
     int viewBottom = 25;
-    // The last write filled the view's bottom-right cell; its line feed is still owed.
+    // The last write filled the view's bottom-right cell; its line feed is still owed (a deferred
+    // wrap).
     bool pendingWrap = false;
+    // Printable bytes of the write in progress, as cells; empty between writes. Its memory is kept
+    // for the next write.
+    std::vector<platform::Cell> run;
 };
 
 // Carries one answer from beginInput to inputString.

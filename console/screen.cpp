@@ -52,11 +52,9 @@ struct WriteContext {
     bool partial;  // the view rows are not the window rows
 };
 
-// Printable bytes waiting to be written as cells.
-struct Run {
-    std::array<uint8_t, RUN_MAX> bytes{};
-    int length = 0;
-};
+// Printable bytes waiting to be written, as their cells: the screen writer's run
+// (OutputState::run), kept from write to write so that a typed key costs no allocation.
+using Run = std::vector<Cell>;
 
 // The text view in buffer rows below a window whose top row is windowTop, kept inside the
 // buffer: a terminal that shrank has no rows left below its window to hold the rest.
@@ -111,17 +109,14 @@ void scrollCursorIntoView(WriteContext& ctx) {
 }
 
 // Writes the run as one cell write per row segment, wrapping at the right edge. A refused
-// segment drops the rest of the run. The cells are made for the run's length only: a typed key
-// writes a run of one.
+// segment drops the rest of the run.
 void flushRun(WriteContext& ctx, Run& run) {
     platform::Platform& os = platform::currentPlatform();
-    std::vector<Cell> cells;
-    cells.reserve(static_cast<size_t>(run.length));
-    for (int i = 0; i < run.length; ++i) cells.push_back(Cell{run.bytes[i], ctx.attribute});
-    for (int done = 0; done < run.length;) {
-        const int k = std::min(run.length - done, ctx.view.right - ctx.cursorX + 1);
+    const int length = static_cast<int>(run.size());
+    for (int done = 0; done < length;) {
+        const int k = std::min(length - done, ctx.view.right - ctx.cursorX + 1);
         scrollCursorIntoView(ctx);
-        if (!os.writeCells(cells.data() + done, static_cast<int16_t>(k), at(ctx.cursorX, ctx.cursorY))) break;
+        if (!os.writeCells(run.data() + done, static_cast<int16_t>(k), at(ctx.cursorX, ctx.cursorY))) break;
         done += k;
         ctx.cursorX += k;
         if (ctx.cursorX > ctx.view.right) {
@@ -129,19 +124,18 @@ void flushRun(WriteContext& ctx, Run& run) {
             ++ctx.cursorY;
         }
     }
-    run.length = 0;
+    run.clear();
 }
 
 // The column at which the run, once written, will leave the cursor.
 int virtualColumn(const WriteContext& ctx, const Run& run) {
     const int width = ctx.view.right - ctx.view.left + 1;
-    return ctx.view.left + (ctx.cursorX - ctx.view.left + run.length) % width;
+    return ctx.view.left + (ctx.cursorX - ctx.view.left + static_cast<int>(run.size())) % width;
 }
 
 void append(WriteContext& ctx, Run& run, uint8_t byte, int count) {
-    if (run.length + count > RUN_MAX) flushRun(ctx, run);
-    std::fill_n(run.bytes.begin() + run.length, count, byte);
-    run.length += count;
+    if (static_cast<int>(run.size()) + count > RUN_MAX) flushRun(ctx, run);
+    run.insert(run.end(), static_cast<size_t>(count), Cell{byte, ctx.attribute});
 }
 
 // Tab stops lie every TAB_WIDTH columns from the view's left edge.
@@ -169,7 +163,7 @@ bool moveCursor(WriteContext& ctx, uint8_t control) {
 }
 
 void processBytes(WriteContext& ctx, const uint8_t* bytes, uint32_t count) {
-    Run run;
+    Run& run = consoleState().output.run;
     bool moved = false;
     for (const uint8_t* byte = bytes; byte != bytes + count; ++byte) {
         switch (*byte) {
@@ -191,7 +185,7 @@ void processBytes(WriteContext& ctx, const uint8_t* bytes, uint32_t count) {
     }
     // A line end on the view's last row scrolls at once; only a run that filled the view's
     // bottom-right cell leaves its line feed owed.
-    if (run.length > 0) {
+    if (!run.empty()) {
         flushRun(ctx, run);
     } else if (moved) {
         scrollCursorIntoView(ctx);

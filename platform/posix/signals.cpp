@@ -31,6 +31,7 @@ constexpr size_t SIGNAL_THREAD_STACK = size_t{256} * 1024;
 
 struct SignalState {
     std::atomic<ControlHandler> handler{nullptr};
+    // Two self-pipes: a handler only writes a byte, which is async-signal-safe.
     std::array<int, 2> signalPipe{-1, -1};  // signal handlers to the dispatching thread
     std::array<int, 2> wakePipe{-1, -1};    // the dispatching thread to the wait for input
     std::function<void()> deliverGathered;

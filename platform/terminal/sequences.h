@@ -19,8 +19,9 @@
 //                              the cursor.
 //   DECTCEM  ESC [ ? 25 h / l  show / hide the cursor
 //
-// Who sends them: the terminal screen (platform/posix/terminal_screen) all of them as it draws,
-// the POSIX platform BEL and the CR and LF of plain output, and the restore at an ending
+// Who sends them: the renderer (renderer.cpp) all of them but BEL as it draws, the terminal
+// screen (screen.cpp) BEL; the POSIX standard streams the CR and LF of plain output, and the
+// POSIX platform BEL where it draws no screen; the restore at an ending
 // (platform/posix/terminal_modes) DECSTBM, CUP, CR LF and DECTCEM.
 #pragma once
 
