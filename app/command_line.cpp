@@ -13,8 +13,8 @@
 #include <system_error>
 
 #include "app/deck_file.h"
-#include "app/exit_status.h"
 #include "app/messages.h"
+#include "platform/exit_status.h"
 #include "platform/failure_message.h"
 #include "quiz/quiz.h"
 
@@ -97,16 +97,16 @@ constexpr std::string_view DECK_LIST = "list";
 // What was asked for goes to standard output; a failure to deliver it is not an answer.
 int printAnswer(std::string_view text) {
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    if (written && std::fflush(stdout) == 0) return EXIT_OK;
+    if (written && std::fflush(stdout) == 0) return platform::EXIT_OK;
     platform::writeErrorLine(platform::failureMessage(platform::WRITE_ERROR, std::generic_category().message(errno)));
-    return EXIT_FAILURE_OF_SYSTEM;
+    return platform::EXIT_FAILURE_OF_SYSTEM;
 }
 
 int usageError(std::string_view what, std::string_view argument, std::string_view why = {}) {
     platform::writeErrorLine(std::string(platform::MESSAGE_PREFIX) + std::string(what) + " '" +
                              printableName(argument) + "'" + std::string(why));
     platform::writeErrorLine("Try 'capital-quiz --help' for more information.");
-    return EXIT_USAGE;
+    return platform::EXIT_USAGE;
 }
 
 // A whole number of seconds as the timer would read it: decimal digits only.

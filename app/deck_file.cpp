@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/exit_status.h"
 #include "app/messages.h"
+#include "platform/exit_status.h"
 #include "platform/failure_message.h"
 #include "platform/read_file.h"
 #include "quiz/shipped_decks.h"
@@ -19,7 +19,7 @@ int refuseDeck(const std::string& file, int line, std::string_view fault) {
     std::string place = printableName(file);
     if (line > 0) place += ':' + std::to_string(line);
     platform::writeErrorLine(platform::failureMessage(place, printableName(fault)));
-    return EXIT_USAGE;
+    return platform::EXIT_USAGE;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "app/command_line.h"
 #include "app/deck_file.h"
 #include "app/progress_file.h"
+#include "console/console_setup.h"
+#include "console/keys.h"
 #include "platform/arguments.h"
 #include "platform/platform.h"
 #include "quiz/quiz.h"
@@ -28,8 +30,8 @@ int main(int argc, char** argv) {
     (void)std::setlocale(LC_CTYPE, "");  // NOLINT(concurrency-mt-unsafe)
 
     // The native platform takes any closed standard stream before the progress file is opened,
-    // so that the file never becomes one of them. It leaves the terminal alone until the quiz
-    // draws, so a refused file is reported on the terminal as the user left it.
+    // so that the file never becomes one of them. It leaves the terminal alone until the console
+    // is set up, so a refused file is reported on the terminal as the user left it.
     platform::Platform& native = platform::nativePlatform();
     QuizSetup setup;
     if (line.seed) setup.seed = *line.seed;
@@ -44,11 +46,14 @@ int main(int argc, char** argv) {
             native.exitProcess(*status);
         }
         platform::setPlatform(&native);
+        setUpConsole();
         showStudyStats(setup.deck, weights);
     }
     if (!line.progressPath.empty()) {
         if (const std::optional<int> status = takeProgressFile(line.progressPath, setup)) native.exitProcess(*status);
     }
     platform::setPlatform(&native);
+    setUpConsole();
+    setUpKeyboard();
     runQuiz(setup);
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/exit_status.h"
 #include "app/messages.h"
+#include "platform/exit_status.h"
 #include "platform/failure_message.h"
 #include "platform/file_store.h"
 #include "platform/platform.h"
@@ -33,7 +33,7 @@ void saveWeights(const QuizTable& weights) {
     const platform::FileResult saved = platform::saveHeldFile(progress, formatProgressText(weights, progressDeck));
     if (saved.outcome == platform::FileOutcome::Done) return;
     platform::currentPlatform().exitWithMessage(
-        EXIT_FAILURE_OF_SYSTEM, platform::failureMessage(shownPath, std::string(CANNOT_SAVE) + saved.reason));
+        platform::EXIT_FAILURE_OF_SYSTEM, platform::failureMessage(shownPath, std::string(CANNOT_SAVE) + saved.reason));
 }
 
 // Why the file could not be used, as a refusal; nothing when it was read.
@@ -42,23 +42,24 @@ std::optional<int> refusalOf(const platform::FileResult& result) {
         case platform::FileOutcome::Done:
             return std::nullopt;
         case platform::FileOutcome::Held:
-            return refuse(EXIT_FAILURE_OF_SYSTEM, shownPath, "in use by another capital-quiz");
+            return refuse(platform::EXIT_FAILURE_OF_SYSTEM, shownPath, "in use by another capital-quiz");
         case platform::FileOutcome::TooLarge:
-            return refuse(EXIT_USAGE, shownPath,
+            return refuse(platform::EXIT_USAGE, shownPath,
                           "not a progress file: larger than " + std::to_string(PROGRESS_TEXT_MAX) + " bytes");
         case platform::FileOutcome::CannotSave:
-            return refuse(EXIT_FAILURE_OF_SYSTEM, shownPath, std::string(CANNOT_SAVE) + result.reason);
+            return refuse(platform::EXIT_FAILURE_OF_SYSTEM, shownPath, std::string(CANNOT_SAVE) + result.reason);
         case platform::FileOutcome::Failed:
             break;
     }
-    return refuse(EXIT_FAILURE_OF_SYSTEM, shownPath, result.reason);
+    return refuse(platform::EXIT_FAILURE_OF_SYSTEM, shownPath, result.reason);
 }
 
 std::optional<int> parseWeights(std::string_view text, const Deck& deck, QuizTable& weights) {
     const ProgressReading reading = parseProgressText(text, deck);
     if (!reading.fault.empty()) {
         // The fault quotes the file's own words, which may be a line of any length.
-        return refuse(EXIT_USAGE, shownPath + ":" + std::to_string(reading.faultLine), printableName(reading.fault));
+        return refuse(platform::EXIT_USAGE, shownPath + ":" + std::to_string(reading.faultLine),
+                      printableName(reading.fault));
     }
     weights = reading.weights;
     return std::nullopt;

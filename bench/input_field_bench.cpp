@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/console_setup.h"
 #include "console/console_state.h"
 #include "console/input_field.h"
 #include "platform/testing/memory_console.h"
@@ -30,6 +31,7 @@ void startReading(platform::MemoryConsole& console, const std::string& input) {
     console.stdinBytes = input;
     platform::setPlatform(&console);
     resetConsoleState();
+    setUpConsole();
     beginInput(nullptr, -1, -1);
 }
 

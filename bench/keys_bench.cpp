@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <ctime>
 
+#include "console/console_setup.h"
 #include "console/console_state.h"
 #include "console/keys.h"
+#include "console/keys_internal.h"
 #include "platform/testing/memory_console.h"
 
 namespace {
@@ -26,6 +28,7 @@ static void BM_PollKeyFullRing(benchmark::State& state) {
     platform::MemoryConsole console(80, 25, 25);
     platform::setPlatform(&console);
     resetConsoleState();
+    setUpConsole();
     for (auto _ : state) {
         for (int i = 0; i < FULL_RING; ++i) appendKey('a' + i % 26);
         const double start = threadSeconds();

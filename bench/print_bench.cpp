@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/round_text.h"
+#include "console/console_setup.h"
 #include "console/console_state.h"
 #include "platform/testing/memory_console.h"
 
@@ -12,6 +13,7 @@ static void BM_ConsoleWriteMemory(benchmark::State& state) {
     platform::MemoryConsole console(80, static_cast<int>(state.range(0)), 25);
     platform::setPlatform(&console);
     resetConsoleState();
+    setUpConsole();
     for (auto _ : state) writeRound(round, [] {});
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * round.bytes));
     platform::setPlatform(nullptr);

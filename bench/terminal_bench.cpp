@@ -96,6 +96,7 @@ static void BM_ConsoleWriteTerminal(benchmark::State& state) {
         platform::PosixPlatform posix;  // made after the swap, so that it finds a terminal
         platform::setPlatform(&posix);
         resetConsoleState();
+        setUpConsole();
         if (!onConsole()) state.SkipWithError("the platform found no terminal");
         for (auto _ : state) writeRound(round, [&posix] { posix.deliverOutput(); });
         platform::setPlatform(nullptr);

@@ -1,33 +1,34 @@
-// Console set-up and geometry: the handles set up once, the screen read from the console.
+// Console set-up and geometry: the set-up step, the screen read from the console.
 #include "console/console_setup.h"
 
 #include "console/console_state.h"
+#include "platform/exit_status.h"
 
 namespace {
 
-platform::Platform& os() { return platform::currentPlatform(); }
-
 bool showsConsole(const platform::Rect& g) { return g.left != g.right && g.top != g.bottom; }
+
+void processConsoleInput() {
+    platform::Platform& os = platform::currentPlatform();
+    uint32_t mode = 0;
+    if (os.getConsoleMode(platform::StdStream::Input, mode)) {
+        os.setConsoleMode(platform::StdStream::Input, mode | platform::INPUT_PROCESSED);
+    }
+}
 
 }  // namespace
 
-platform::StdStream consoleHandle(int which) {
+void setUpConsole() {
+    processConsoleInput();
+    readScreenGeometry();
     OutputState& out = consoleState().output;
-    if (!out.handlesReady) {
-        out.handlesReady = true;
-        uint32_t mode = 0;
-        if (os().getConsoleMode(platform::StdStream::Input, mode)) {
-            os().setConsoleMode(platform::StdStream::Input, mode | platform::INPUT_PROCESSED);
-        }
-    }
-    return which == 1 ? platform::StdStream::Input : platform::StdStream::Output;
+    out.noConsole = !showsConsole(out.geometry);
 }
 
 void readScreenGeometry() {
-    consoleHandle(0);
     platform::Rect geometry;
     platform::ScreenBufferInfo info{};
-    if (os().getScreenBufferInfo(info)) {
+    if (platform::currentPlatform().getScreenBufferInfo(info)) {
         geometry.top = info.window.top;
         geometry.right = static_cast<int16_t>(info.size.x - 1);
         geometry.bottom = info.window.bottom;
@@ -36,13 +37,8 @@ void readScreenGeometry() {
 }
 
 bool onConsole() {
-    OutputState& out = consoleState().output;
-    if (!out.screenReady) {
-        out.screenReady = true;
-        readScreenGeometry();
-        out.noConsole = !showsConsole(out.geometry);
-    }
+    const OutputState& out = consoleState().output;
     return !out.noConsole && showsConsole(out.geometry);
 }
 
-void finishProgram() { os().exitProcess(0); }
+void finishProgram() { platform::currentPlatform().exitProcess(platform::EXIT_OK); }

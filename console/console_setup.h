@@ -1,14 +1,16 @@
-// Console set-up and geometry: the standard streams' handles and input mode, set up once, and
-// the screen's size and window as read from the console.
+// Console set-up and geometry: the one set-up step before the program draws or reads, and the
+// screen's size and window as read from the console.
 #pragma once
 
 #include "platform/platform.h"
 
-// The standard output (0) or input (1) stream; the first call does the handle set-up.
-platform::StdStream consoleHandle(int which);
+// Sets the console up, in this order: standard input, where it is a console, has its input
+// processed (Ctrl+C a control event, not a key); then the screen's geometry is read for the first
+// time, which settles for the whole run whether output goes to a console. The program calls it
+// once, before anything is drawn or read.
+void setUpConsole();
 
-// Runs the screen set-up once (handles and the first geometry reading) and tells whether output
-// goes to a console.
+// Whether output goes to a console: it did at set-up, and the console still shows a window.
 bool onConsole();
 
 // Reads the screen's geometry from the console again (the screen writer does so after every

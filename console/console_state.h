@@ -4,14 +4,16 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "console/text.h"
 #include "platform/platform.h"
 
+// Who writes what: console set-up (console_setup) writes `noConsole` once and `geometry` at each
+// reading, which the screen writer asks for after every write; the screen writer (screen) alone
+// writes the text view, the owed line feed and the run.
 struct OutputState {
-    bool handlesReady = false;  // the one-time handle set-up has run
-    bool screenReady = false;   // the first geometry reading has been taken
-    bool noConsole = true;      // no console was found: every output takes the plain-byte path
+    bool noConsole = true;  // set-up found no console: every output takes the plain-byte path
     // The screen in console-buffer cells: left is always 0, right the buffer width - 1, top and
     // bottom the window's rows. left == right or top == bottom means there is no console.
     platform::Rect geometry;
@@ -19,8 +21,12 @@ struct OutputState {
     bool viewFixed = false;
     int viewTop = 1;
     int viewBottom = 25;
-    // The last write filled the view's bottom-right cell; its line feed is still owed.
+    // The last write filled the view's bottom-right cell; its line feed is still owed (a deferred
+    // wrap).
     bool pendingWrap = false;
+    // Printable bytes of the write in progress, as cells; empty between writes. Its memory is kept
+    // for the next write.
+    std::vector<platform::Cell> run;
 };
 
 // Carries one answer from beginInput to inputString.
@@ -54,7 +60,6 @@ struct KeyBuffer {
 struct KeyboardState {
     KeyBuffer buffer;
     int32_t altNumpadValue = 0;  // the decimal number typed on the keypad while Alt is held
-    bool controlHandlerInstalled = false;
 };
 
 struct ConsoleState {

@@ -2,11 +2,14 @@
 #include "console/input_field.h"
 
 #include <array>
+#include <utility>
 
 #include "console/console_setup.h"
 #include "console/console_state.h"
+#include "console/input_field_internal.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
+#include "platform/exit_status.h"
 #include "platform/platform.h"
 
 namespace {
@@ -53,17 +56,31 @@ void readFieldTail(int c) {
 
 bool inputRedirected() {
     uint32_t mode = 0;
-    return !platform::currentPlatform().getConsoleMode(consoleHandle(1), mode);
+    return !platform::currentPlatform().getConsoleMode(platform::StdStream::Input, mode);
 }
 
 platform::CodePage answerCodePage() { return platform::currentPlatform().inputCodePage(); }
 
-int beginInput(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd) {
+void beginStreamAnswer() {
     InputContext& input = consoleState().input;
+    input.stream = true;
     input.line.clear();
     input.readPos = 0;
-    input.stream = inputRedirected();
-    if (!input.stream) input.line = readConsoleLine(prompt, addQuestionMark, addLineEnd);
+}
+
+void beginTypedAnswer(Text line) {
+    InputContext& input = consoleState().input;
+    input.stream = false;
+    input.line = std::move(line);
+    input.readPos = 0;
+}
+
+int beginInput(const Text* prompt, int32_t addQuestionMark, int32_t addLineEnd) {
+    if (inputRedirected()) {
+        beginStreamAnswer();
+    } else {
+        beginTypedAnswer(readConsoleLine(prompt, addQuestionMark, addLineEnd));
+    }
     return 0;
 }
 
@@ -142,6 +159,6 @@ void waitForKeyOrInput() {
     if (!inputRedirected()) {
         waitForKey();
     } else if (!awaitInputByte()) {
-        platform::currentPlatform().exitProcess(0);
+        platform::currentPlatform().exitProcess(platform::EXIT_OK);
     }
 }

@@ -97,8 +97,8 @@ const std::array<ScanCodeRow, SCAN_CODE_ROWS> ScanCodeTable{{
 }};
 
 const std::array<EnhancedKey, 12> EnhancedKeyTable{{
-    {28, {KEY_ENTER, KEY_ENTER, KEY_CTRL_ENTER, extendedKey(166)}},  // keypad Enter
-    {53, {47, 63, extendedKey(149), extendedKey(164)}},              // keypad /
+    {scan_code::Enter, {KEY_ENTER, KEY_ENTER, KEY_CTRL_ENTER, extendedKey(166)}},  // keypad Enter
+    {scan_code::Slash, {'/', '?', extendedKey(149), extendedKey(164)}},            // keypad /
     {scan_code::Home, {KEY_HOME, KEY_HOME, extendedKey(119), extendedKey(151)}},
     {scan_code::Up, {KEY_UP, KEY_UP, extendedKey(141), extendedKey(152)}},
     {scan_code::PageUp, {KEY_PAGE_UP, KEY_PAGE_UP, extendedKey(132), extendedKey(153)}},

@@ -8,6 +8,7 @@
 
 #include "console/console_state.h"
 #include "console/key_tables.h"
+#include "console/keys_internal.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ bool takeKey(KeyCode& code) {
 
 }  // namespace
 
+void setUpKeyboard() { platform::currentPlatform().setControlHandler(onConsoleControl, true); }
+
 Text keyText(KeyCode code) {
     if (code <= 255) return Text(1, static_cast<char>(code));
     return Text{'\xFF', static_cast<char>(code >> 8)};
@@ -113,12 +116,7 @@ int32_t keyAvailable() {
 // each may give: the rest stay in the console's own queue until keys are taken, so that no key of
 // a long paste is lost. A key-down that repeats yields one key.
 void refillKeyBuffer() {
-    KeyboardState& keyboard = consoleState().keyboard;
     platform::Platform& os = platform::currentPlatform();
-    if (!keyboard.controlHandlerInstalled) {
-        keyboard.controlHandlerInstalled = true;
-        os.setControlHandler(onConsoleControl, true);
-    }
     platform::InputRecord record;
     while (ringHasRoom() && os.peekInput(record) == 1 && os.readInput(record) == 1) {
         if (record.kind != platform::InputKind::Key) continue;

@@ -4,9 +4,13 @@
 #include <cstdint>
 
 #include "console/text.h"
-#include "platform/platform.h"
 
 constexpr KeyCode NO_KEY = -1;
+
+// Offers the console's control events to the key layer, which turns a closing console into
+// Alt+F4, a key the program reads as any other. Called once, after the console's set-up and
+// before the first key is read.
+void setUpKeyboard();
 
 // The oldest pending key as a text of 1 or 2 bytes, or the empty text; never waits.
 Text pollKey();
@@ -18,9 +22,3 @@ int32_t keyAvailable();
 // A key code as a key text of 1 or 2 bytes, and back.
 Text keyText(KeyCode code);
 KeyCode keyCodeOf(const Text& key);
-
-void refillKeyBuffer();
-void translateKeyEvent(const platform::KeyEvent& event);
-KeyCode lookupKeyCode(const platform::KeyEvent& event);
-void appendKey(KeyCode code);
-bool onConsoleControl(uint32_t type);

@@ -19,13 +19,12 @@
 #include "console/console_setup.h"
 #include "console/key_tables.h"
 #include "console/keys.h"
+#include "console/line_editor_internal.h"
 #include "console/print.h"
 #include "console/screen.h"
 #include "platform/platform.h"
 
 namespace {
-
-constexpr int64_t TAB_STOP = 8;
 
 struct ScreenCell {
     int column;
@@ -226,7 +225,7 @@ void blankText(LineEdit& e) {
 }
 
 // Tab stops are counted from the start of the text, not from the screen's left edge.
-void tab(LineEdit& e) { insertBytes(e, Text(static_cast<size_t>(TAB_STOP - e.editPos % TAB_STOP), ' ')); }
+void tab(LineEdit& e) { insertBytes(e, Text(static_cast<size_t>(TAB_WIDTH - e.editPos % TAB_WIDTH), ' ')); }
 
 struct EditKey {
     KeyCode code;
@@ -289,7 +288,7 @@ LineEdit startEdit(const Text& lead) {
     e.cursorRow = e.y;
     e.lead = lead;
     uint32_t mode = 0;
-    e.plainTerminal = platform::currentPlatform().getConsoleMode(consoleHandle(0), mode);
+    e.plainTerminal = platform::currentPlatform().getConsoleMode(platform::StdStream::Output, mode);
     return e;
 }
 
@@ -311,7 +310,7 @@ void moveCursorBy(LineEdit& e, int64_t d) {
         // Just past the last cell: placing the cursor cancels a deferred wrap, so the line end
         // scrolls exactly one row and leaves the cursor at column 1 of the bottom row.
         placeCursor(e.height, e.width, -1);
-        writeToScreen("\r\n", 2);
+        writeToScreen(LINE_END.data(), std::ssize(LINE_END));
         to.row = e.height;
     } else {
         placeCursor(to.row, to.column, -1);

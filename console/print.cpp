@@ -12,16 +12,12 @@
 
 namespace {
 
-platform::Platform& os() { return platform::currentPlatform(); }
-
-constexpr std::string_view LINE_END = "\r\n";
-
 // With no console the bytes go to standard output unchanged, the rest after a partial write;
 // a failed write drops the rest.
 void writePlain(const uint8_t* bytes, uint32_t count) {
     while (count > 0) {
         uint32_t written = 0;
-        if (!os().writeOutput(bytes, count, written) || written == 0) return;
+        if (!platform::currentPlatform().writeOutput(bytes, count, written) || written == 0) return;
         bytes += written;
         count -= written;
     }
@@ -44,7 +40,7 @@ int clearScreen(int32_t) {
     return 0;
 }
 
-bool blockGlyphsShown() { return os().showsBlockGlyphs(); }
+bool blockGlyphsShown() { return platform::currentPlatform().showsBlockGlyphs(); }
 
 int printText(int, const Text& text, int32_t flags) {
     consoleWrite(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), 0);
@@ -58,8 +54,10 @@ int printLiteral(int fileNumber, const char* literal, int32_t flags) {
 
 // A sign position, then the digits: " 7", "-7"; the line end goes out in the same write.
 int printInteger(int, int32_t value, int32_t flags) {
-    std::array<char, 16> text{};
-    const int length = std::snprintf(text.data(), text.size(), (flags & PRINT_NEWLINE) ? "% d\r\n" : "% d", value);
-    consoleWrite(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(length), 0);
+    std::array<char, 16> digits{};
+    const int length = std::snprintf(digits.data(), digits.size(), "% d", value);
+    Text text(digits.data(), static_cast<size_t>(length));
+    if (flags & PRINT_NEWLINE) text += LINE_END;
+    consoleWrite(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), 0);
     return 0;
 }

@@ -3,11 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "console/text.h"
 
 // The file number of the screen, the only file the program prints to.
 constexpr int SCREEN = 0;
+
+// The console's line end: the end of a printed line, and the line editor's step below the bottom
+// row.
+constexpr std::string_view LINE_END = "\r\n";
 
 constexpr int32_t PRINT_NEWLINE = 1;
 constexpr uint32_t WRITE_EVEN_IF_EMPTY = 8;

@@ -18,8 +18,8 @@
 
 namespace {
 
+using platform::at;
 using platform::Cell;
-using platform::Coord;
 using platform::Rect;
 
 constexpr uint8_t BEL = 7;
@@ -28,15 +28,11 @@ constexpr uint8_t TAB = 9;
 constexpr uint8_t LF = 10;
 constexpr uint8_t CR = 13;
 
-constexpr int TAB_WIDTH = 8;
 constexpr int RUN_MAX = 1024;
 // What is assumed where the console cannot tell its size.
 constexpr ScreenSize DEFAULT_SIZE{80, 25};
 
-platform::Platform& os() { return platform::currentPlatform(); }
 OutputState& output() { return consoleState().output; }
-
-Coord at(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
 
 Rect rect(int left, int top, int right, int bottom) {
     return {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
@@ -56,11 +52,9 @@ struct WriteContext {
     bool partial;  // the view rows are not the window rows
 };
 
-// Printable bytes waiting to be written as cells.
-struct Run {
-    std::array<uint8_t, RUN_MAX> bytes{};
-    int length = 0;
-};
+// Printable bytes waiting to be written, as their cells: the screen writer's run
+// (OutputState::run), kept from write to write so that a typed key costs no allocation.
+using Run = std::vector<Cell>;
 
 // The text view in buffer rows below a window whose top row is windowTop, kept inside the
 // buffer: a terminal that shrank has no rows left below its window to hold the rest.
@@ -72,10 +66,11 @@ Rect viewInBuffer(int windowTop, int bufferWidth, int bufferHeight) {
 
 // Blanks each row of the area, the last row first.
 void blankRows(const Rect& area, uint16_t attribute) {
+    platform::Platform& os = platform::currentPlatform();
     const auto width = static_cast<uint32_t>(area.right - area.left + 1);
     for (int y = area.bottom; y >= area.top; --y) {
-        os().fillAttributes(attribute, width, at(area.left, y));
-        os().fillCharacters(' ', width, at(area.left, y));
+        os.fillAttributes(attribute, width, at(area.left, y));
+        os.fillCharacters(' ', width, at(area.left, y));
     }
 }
 
@@ -88,7 +83,7 @@ void shiftRowsUp(const WriteContext& ctx, const Rect& region, int n) {
         return;
     }
     const Rect source = rect(region.left, region.top + n, region.right, region.bottom);
-    os().scrollBuffer(source, at(region.left, region.top), Cell{' ', ctx.attribute});
+    platform::currentPlatform().scrollBuffer(source, at(region.left, region.top), Cell{' ', ctx.attribute});
     if (2 * n > rows) blankRows(rect(region.left, region.bottom - n + 1, region.right, region.bottom), ctx.attribute);
 }
 
@@ -114,16 +109,14 @@ void scrollCursorIntoView(WriteContext& ctx) {
 }
 
 // Writes the run as one cell write per row segment, wrapping at the right edge. A refused
-// segment drops the rest of the run. The cells are made for the run's length only: a typed key
-// writes a run of one.
+// segment drops the rest of the run.
 void flushRun(WriteContext& ctx, Run& run) {
-    std::vector<Cell> cells;
-    cells.reserve(static_cast<size_t>(run.length));
-    for (int i = 0; i < run.length; ++i) cells.push_back(Cell{run.bytes[i], ctx.attribute});
-    for (int done = 0; done < run.length;) {
-        const int k = std::min(run.length - done, ctx.view.right - ctx.cursorX + 1);
+    platform::Platform& os = platform::currentPlatform();
+    const int length = static_cast<int>(run.size());
+    for (int done = 0; done < length;) {
+        const int k = std::min(length - done, ctx.view.right - ctx.cursorX + 1);
         scrollCursorIntoView(ctx);
-        if (!os().writeCells(cells.data() + done, static_cast<int16_t>(k), at(ctx.cursorX, ctx.cursorY))) break;
+        if (!os.writeCells(run.data() + done, static_cast<int16_t>(k), at(ctx.cursorX, ctx.cursorY))) break;
         done += k;
         ctx.cursorX += k;
         if (ctx.cursorX > ctx.view.right) {
@@ -131,22 +124,21 @@ void flushRun(WriteContext& ctx, Run& run) {
             ++ctx.cursorY;
         }
     }
-    run.length = 0;
+    run.clear();
 }
 
 // The column at which the run, once written, will leave the cursor.
 int virtualColumn(const WriteContext& ctx, const Run& run) {
     const int width = ctx.view.right - ctx.view.left + 1;
-    return ctx.view.left + (ctx.cursorX - ctx.view.left + run.length) % width;
+    return ctx.view.left + (ctx.cursorX - ctx.view.left + static_cast<int>(run.size())) % width;
 }
 
 void append(WriteContext& ctx, Run& run, uint8_t byte, int count) {
-    if (run.length + count > RUN_MAX) flushRun(ctx, run);
-    std::fill_n(run.bytes.begin() + run.length, count, byte);
-    run.length += count;
+    if (static_cast<int>(run.size()) + count > RUN_MAX) flushRun(ctx, run);
+    run.insert(run.end(), static_cast<size_t>(count), Cell{byte, ctx.attribute});
 }
 
-// Tab stops lie every 8 columns from the view's left edge.
+// Tab stops lie every TAB_WIDTH columns from the view's left edge.
 int spacesToTabStop(const WriteContext& ctx, const Run& run) {
     return TAB_WIDTH - (virtualColumn(ctx, run) - ctx.view.left) % TAB_WIDTH;
 }
@@ -171,12 +163,12 @@ bool moveCursor(WriteContext& ctx, uint8_t control) {
 }
 
 void processBytes(WriteContext& ctx, const uint8_t* bytes, uint32_t count) {
-    Run run;
+    Run& run = consoleState().output.run;
     bool moved = false;
     for (const uint8_t* byte = bytes; byte != bytes + count; ++byte) {
         switch (*byte) {
             case BEL:
-                os().beep(TONE_HZ, TONE_MS);
+                platform::currentPlatform().beep(TONE_HZ, TONE_MS);
                 break;
             case TAB:
                 append(ctx, run, ' ', spacesToTabStop(ctx, run));
@@ -193,7 +185,7 @@ void processBytes(WriteContext& ctx, const uint8_t* bytes, uint32_t count) {
     }
     // A line end on the view's last row scrolls at once; only a run that filled the view's
     // bottom-right cell leaves its line feed owed.
-    if (run.length > 0) {
+    if (!run.empty()) {
         flushRun(ctx, run);
     } else if (moved) {
         scrollCursorIntoView(ctx);
@@ -205,7 +197,7 @@ void processBytes(WriteContext& ctx, const uint8_t* bytes, uint32_t count) {
 WriteContext beginWrite() {
     const Rect& geometry = output().geometry;
     platform::ScreenBufferInfo info{};
-    const bool known = os().getScreenBufferInfo(info) && info.size.x > 0 && info.size.y > 0;
+    const bool known = platform::currentPlatform().getScreenBufferInfo(info) && info.size.x > 0 && info.size.y > 0;
     if (!known) {
         const Rect window{0, geometry.top, geometry.right, geometry.bottom};
         info = {{DEFAULT_SIZE.width, DEFAULT_SIZE.height}, {}, platform::DEFAULT_ATTRIBUTE, window};
@@ -240,7 +232,7 @@ void endWrite(WriteContext& ctx) {
     } else {
         scrollCursorIntoView(ctx);
     }
-    os().setCursorPosition(at(ctx.cursorX, ctx.cursorY));
+    platform::currentPlatform().setCursorPosition(at(ctx.cursorX, ctx.cursorY));
 }
 
 }  // namespace
@@ -251,18 +243,18 @@ void consoleWriteOnScreen(const uint8_t* bytes, uint32_t count, uint32_t) {
     settlePendingWrap(ctx);
     processBytes(ctx, bytes, count);
     endWrite(ctx);
-    if (!ctx.partial && ctx.view.top != startTop) os().setWindow(ctx.view);
+    if (!ctx.partial && ctx.view.top != startTop) platform::currentPlatform().setWindow(ctx.view);
     readScreenGeometry();
 }
 
 // Only the view's rows are blanked, so what scrolled out of the window stays in the buffer; what
 // the window showed goes up there first.
 void clearScreenOnConsole() {
-    os().keepShownText();
+    platform::currentPlatform().keepShownText();
     readScreenGeometry();
     const Rect& geometry = output().geometry;
     platform::ScreenBufferInfo info{};
-    const bool known = os().getScreenBufferInfo(info);
+    const bool known = platform::currentPlatform().getScreenBufferInfo(info);
     const int bufferHeight = known ? info.size.y : geometry.bottom + 1;
     blankRows(viewInBuffer(geometry.top, geometry.right + 1, bufferHeight),
               known ? info.attribute : platform::DEFAULT_ATTRIBUTE);
@@ -278,8 +270,9 @@ uint32_t placeCursor(int row, int column, int visibility) {
 
     if (row == 0) row = cursorRow();
     if (column == 0) column = cursorColumn();
+    platform::Platform& os = platform::currentPlatform();
     platform::CursorInfo cursor;
-    const bool wasVisible = os().getCursorInfo(cursor) && cursor.visible;
+    const bool wasVisible = os.getCursorInfo(cursor) && cursor.visible;
     const uint32_t packed = (static_cast<uint32_t>(column) & 0xFF) | (static_cast<uint32_t>(row) & 0xFF) << 8 |
                             static_cast<uint32_t>(wasVisible) << 16;
 
@@ -287,9 +280,9 @@ uint32_t placeCursor(int row, int column, int visibility) {
     if (console) {
         if (visibility >= 0) {
             cursor.visible = visibility != 0;
-            os().setCursorInfo(cursor);
+            os.setCursorInfo(cursor);
         }
-        os().setCursorPosition(at(column - 1, output().geometry.top + row - 1));
+        os.setCursorPosition(at(column - 1, output().geometry.top + row - 1));
     }
     return packed;
 }
@@ -297,14 +290,14 @@ uint32_t placeCursor(int row, int column, int visibility) {
 int cursorColumn() {
     const bool console = onConsole();
     platform::ScreenBufferInfo info{};
-    if (!os().getScreenBufferInfo(info)) return 0;
+    if (!platform::currentPlatform().getScreenBufferInfo(info)) return 0;
     return console ? info.cursor.x - output().geometry.left + 1 : info.cursor.x;
 }
 
 int cursorRow() {
     const bool console = onConsole();
     platform::ScreenBufferInfo info{};
-    if (!os().getScreenBufferInfo(info)) return 0;
+    if (!platform::currentPlatform().getScreenBufferInfo(info)) return 0;
     return console ? info.cursor.y - output().geometry.top + 1 : info.cursor.y;
 }
 
@@ -328,6 +321,6 @@ ViewRows viewRows() {
 int lastViewRow() {
     const Rect& geometry = output().geometry;
     platform::ScreenBufferInfo info{};
-    const int bufferHeight = os().getScreenBufferInfo(info) ? info.size.y : DEFAULT_SIZE.height;
+    const int bufferHeight = platform::currentPlatform().getScreenBufferInfo(info) ? info.size.y : DEFAULT_SIZE.height;
     return viewInBuffer(geometry.top, geometry.right + 1, bufferHeight).bottom - geometry.top + 1;
 }

@@ -7,6 +7,9 @@
 // The console's tone: BEL in printed text, and the line editor's refusal.
 constexpr uint32_t TONE_HZ = 1000;
 constexpr uint32_t TONE_MS = 250;
+// The distance between tab stops: of printed tabs on the screen, and of the line editor's Tab in
+// the text.
+constexpr int TAB_WIDTH = 8;
 
 // The console side of consoleWrite and clearScreen.
 void consoleWriteOnScreen(const uint8_t* bytes, uint32_t count, uint32_t flags);

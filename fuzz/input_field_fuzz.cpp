@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console_setup.h"
 #include "console/console_state.h"
 #include "console/input_field.h"
+#include "console/input_field_internal.h"
 #include "platform/testing/memory_console.h"
 
 namespace {
@@ -144,8 +146,9 @@ std::vector<std::string> typedFields(const Plan& plan) {
     resetConsoleState();
     platform::MemoryConsole console(80, 25, 25);
     platform::setPlatform(&console);
-    InputContext& input = consoleState().input;
-    input = InputContext{false, Text(plan.input), 0};
+    setUpConsole();
+    beginTypedAnswer(Text(plan.input));
+    const InputContext& input = consoleState().input;
     std::vector<uint8_t> buffer(plan.limit + 1);
     std::vector<std::string> fields;
     for (;;) {

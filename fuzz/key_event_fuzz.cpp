@@ -10,6 +10,7 @@
 #include "console/console_state.h"
 #include "console/key_tables.h"
 #include "console/keys.h"
+#include "console/keys_internal.h"
 #include "fuzz/table_keys.h"
 #include "platform/testing/memory_console.h"
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "console/console_setup.h"
 #include "console/console_state.h"
 #include "console/key_tables.h"
 #include "console/keys.h"
@@ -366,6 +367,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resetConsoleState();
     TrackingConsole console(width, bufferHeight, rows);
     platform::setPlatform(&console);
+    setUpConsole();
     console.setCursorInfo({25, visibleBefore});
     placeCursor(startRow, startColumn, -1);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/console_setup.h"
 #include "console/console_state.h"
 #include "console/print.h"
 #include "console/screen.h"
@@ -34,11 +35,13 @@ struct Model {
 
 bool isControl(uint8_t byte) { return byte == 7 || byte == 8 || byte == 9 || byte == 10 || byte == 13; }
 
-// The first console operation fixes the text view at the window's height; a one-row window is
-// no console at all.
+// The console is set up just before the first console operation, as the program sets it up before
+// it draws, so that the window may have been resized before. That operation fixes the text view at
+// the window's height; a one-row window is no console at all.
 void startConsole(Model& model, const CheckedConsole& console) {
     if (model.started) return;
     model.started = true;
+    setUpConsole();
     model.viewHeight = windowHeight(console);
     model.plain = model.viewHeight < 2;
 }

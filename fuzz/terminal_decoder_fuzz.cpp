@@ -12,10 +12,11 @@
 #include "console/console_state.h"
 #include "console/key_tables.h"
 #include "console/keys.h"
+#include "console/keys_internal.h"
 #include "fuzz/table_keys.h"
-#include "platform/code_page_437.h"
 #include "platform/keyboard_layout.h"
-#include "platform/terminal_decoder.h"
+#include "platform/terminal/decoder.h"
+#include "platform/terminal/glyphs.h"
 #include "platform/testing/memory_console.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The US PC keyboard: which key types which character, what each key gives on its own, and the
-// scan codes of the keypad and the function keys. The terminal's key decoder, the in-memory
-// console and the keyboard layer's tables describe keys with it.
+// scan codes of the keypad, the function keys and Tab, Enter and /. The terminal's key decoder,
+// the in-memory console and the keyboard layer's tables describe keys with it.
 #pragma once
 
 #include <array>
@@ -18,9 +18,13 @@ struct KeyPosition {
 };
 
 // Scan codes (set 1) of the keypad's keys. The cursor block's keys copy the keypad key that doubles
-// as them: the same scan code, reported as enhanced. (The keypad's Enter and / copy the typing
-// keys', which the layout's character table holds.)
+// as them: the same scan code, reported as enhanced. The keypad's Enter and / copy the typing keys'
+// the same way; those and Tab, whose Shift+Tab the terminal sends as a sequence of its own, are
+// named here too.
 namespace scan_code {
+constexpr uint16_t Tab = 15;
+constexpr uint16_t Enter = 28;
+constexpr uint16_t Slash = 53;
 constexpr uint16_t KeypadMultiply = 55;
 constexpr uint16_t Home = 71;    // keypad 7
 constexpr uint16_t Up = 72;      // keypad 8

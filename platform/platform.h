@@ -2,7 +2,7 @@
 //
 // The quiz and the console layer never call the operating system themselves; they call the one
 // Platform installed with setPlatform(). The model is a PC text console: a screen buffer of cells
-// with a window onto it, a queue of keyboard events, control events (close, Ctrl+C), a tone, a
+// with a window onto it, a queue of keyboard events, control events (close, Ctrl+C), a tone,
 // the standard streams and a monotonic counter. The program runs on its native one
 // (nativePlatform): a real terminal on POSIX systems, the real console on Windows; tests install
 // an in-memory console.
@@ -24,6 +24,9 @@ struct Coord {
     int16_t x = 0;
     int16_t y = 0;
 };
+
+// The cell at column x, row y, from the ints that cell arithmetic is done in.
+constexpr Coord at(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
 
 // Inclusive rectangle of buffer cells.
 struct Rect {

@@ -1,9 +1,12 @@
 // The random source and the seconds timer that seeds it.
 #include "random/random.h"
 
+#include <array>
 #include <bit>
+#include <cstdint>
 
 #include "platform/platform.h"
+#include "random/random_internal.h"
 
 namespace {
 
@@ -58,19 +61,19 @@ RandomState& randomState() { return state; }
 void resetRandomState() { state = RandomState{}; }
 
 double timerSeconds() {
-    platform::Platform& p = platform::currentPlatform();
+    platform::Platform& os = platform::currentPlatform();
     TimerState& timer = state.timer;
     if (timer.source == TimerSource::Undecided) {
         int64_t frequency = 0;
-        if (p.counterFrequency(frequency) && frequency != 0) {
+        if (os.counterFrequency(frequency) && frequency != 0) {
             timer.secondsPerCount = 1.0 / static_cast<double>(frequency);
             timer.source = TimerSource::PerformanceCounter;
         } else {
             timer.source = TimerSource::TickCounter;
         }
     }
-    if (timer.source == TimerSource::TickCounter) return static_cast<double>(p.tickCount()) * 0.001;
-    return static_cast<double>(p.counterValue()) * timer.secondsPerCount;
+    if (timer.source == TimerSource::TickCounter) return static_cast<double>(os.tickCount()) * 0.001;
+    return static_cast<double>(os.counterValue()) * timer.secondsPerCount;
 }
 
 void seedRandom(double seed, int32_t selector) {

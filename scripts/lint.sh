@@ -31,7 +31,7 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   cxx=$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-posix/include/c++ | sort -V | tail -1)
   if ! run-clang-tidy -p "$build-windows" -j"$(nproc)" -quiet -extra-arg=--target=x86_64-w64-mingw32 \
       -extra-arg=-isystem"$cxx" -extra-arg=-isystem"$cxx/x86_64-w64-mingw32" -extra-arg=-isystem"$cxx/backward" \
-      "^$root/(platform|tests)/windows/" 2>&1 |
+      "^$root/(platform|tests|tests/platform)/windows/" 2>&1 |
       sed -E 's/\x1b\[[0-9;]*m//g' |
       { grep -Ev '^(clang-tidy(-[0-9]+)? |[0-9]+ warnings? (generated\.|treated as errors?)$)' || true; }; then
     failed+=(clang-tidy-windows)

@@ -6,8 +6,9 @@ The program runs on a pseudo-terminal of its own (80x25). The script reads the p
 (/proc/PID/task/*/schedstat) and its wake-ups (the voluntary context switches in
 /proc/PID/task/*/status) over a few seconds of waiting at the answer line, answers a round with
 empty answers, and does the same at "Press a key to play again". It times a key from its arrival
-on the terminal to the program's answer: a letter typed into the answer line to its echo, and the
-replay key to the next round's first output.
+on the terminal to the program's answer: a letter typed into the answer line to its echo, a lone
+Esc (which clears the answer once the wait for the rest of a sequence is over) to the line
+cleared, and the replay key to the next round's first output.
 
 Usage: scripts/measure_key_wait.py [path to capital-quiz]   (default: build/capital-quiz)
 Exits 1 when a target (harness/targets.py) is missed: the CPU share and the wake-ups of each wait,
@@ -40,7 +41,7 @@ def measure(program):
     prompt, and the latency samples in seconds: the replay key to the next round, a typed key to
     its echo."""
     with PtyProgram(program) as quiz:
-        replay, typing = [], []
+        replay, typing, escape = [], [], []
         replay_cpu = replay_wakeups = None
         quiz.read_until(QUESTION.encode())
         quiz.drain()
@@ -49,8 +50,7 @@ def measure(program):
             if sample > 0:
                 quiz.read_until(QUESTION.encode())
             typing.append(quiz.key_latency(b"L", b"L"))
-            quiz.write(b"\x7f")  # take the letter back
-            quiz.drain()
+            escape.append(quiz.answer(b"\x1b")[0])  # takes the letter back
             for _ in range(12):  # every weight stays low: each round asks all twelve
                 quiz.write(b"\r")
                 quiz.read_until(b"Correct answer is")
@@ -61,7 +61,7 @@ def measure(program):
             # The header's leading blank is not sent: the cleared row already shows it.
             replay.append(quiz.key_latency(b"x", b"1 of"))
     return {"answer_cpu": answer_cpu, "replay_cpu": replay_cpu, "answer_wakeups": answer_wakeups,
-            "replay_wakeups": replay_wakeups, "replay": replay, "typing": typing}
+            "replay_wakeups": replay_wakeups, "replay": replay, "typing": typing, "escape": escape}
 
 
 def add_figures(report, m):
@@ -74,6 +74,9 @@ def add_figures(report, m):
     for figure, samples in (("typed key to its echo", m["typing"]), ("replay key to next round", m["replay"])):
         median = statistics.median(samples) * 1e3
         report.add(figure, f"{median:.2f} ms median, worst {max(samples) * 1e3:.2f}", "", "key_latency_ms", median)
+    worst = max(m["escape"]) * 1e3
+    report.add("lone Esc to the line cleared", f"{statistics.median(m['escape']) * 1e3:.1f} ms median, worst "
+               f"{worst:.1f}", "", "lone_esc_ms", worst)
 
 
 def main():

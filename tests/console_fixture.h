@@ -1,11 +1,13 @@
 // The set-up every test over the in-memory console shares: fresh console state and a console of
-// its own, installed as the platform the code under test talks to.
+// its own, installed as the platform the code under test talks to and set up as the program sets
+// up its console.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
+#include "console/console_setup.h"
 #include "console/console_state.h"
 #include "platform/platform.h"
 #include "platform/testing/memory_console.h"
@@ -22,6 +24,12 @@ protected:
     }
     // Neither standard stream a console.
     void openRedirected() { install(Console::redirected()); }
+    // An 80x25 console whose standard output is redirected.
+    void openRedirectedOutput() {
+        Console fresh(80, 25, 25);
+        fresh.outputIsConsole = false;
+        install(std::move(fresh));
+    }
 
     Console console{80, 25, 25};
 
@@ -30,5 +38,6 @@ private:
         resetConsoleState();
         console = std::move(fresh);
         platform::setPlatform(&console);
+        setUpConsole();
     }
 };

@@ -27,66 +27,20 @@
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_modes.h"
-#include "platform/posix/terminal_screen.h"
 #include "platform/posix/window_size.h"
+#include "platform/terminal/glyphs.h"
+#include "platform/terminal/screen.h"
+#include "platform/terminal/sequences.h"
 
 namespace platform {
 namespace {
 
-constexpr size_t OUTPUT_CHUNK = size_t{64} * 1024;
-constexpr size_t INPUT_CHUNK = size_t{64} * 1024;
 // How long an ending waits for a reader to take more of the gathered output.
 constexpr int DELIVERY_WAIT_MS = 2000;
 // How often a program in the background looks whether it is back in the foreground.
 constexpr int FOREGROUND_CHECK_MS = 200;
 // The terminal type that moves no cursor.
 constexpr std::string_view DUMB_TERMINAL = "dumb";
-
-// The program cannot go on: the terminal restored, the reason on standard error, status 1.
-[[noreturn]] void endWithFailure(std::string_view what, int error) {
-    restoreTerminal();
-    const std::string line = failureMessage(what, std::generic_category().message(error)) + "\n";
-    const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
-    (void)written;
-    _exit(1);
-}
-
-// The reader at the other end is gone: a closed pipe ends the program by SIGPIPE, as it ends any
-// filter, and a terminal that hung up ends it by SIGHUP, as the keyboard's side does.
-[[noreturn]] void endOnWriteFailure(int error, bool toTerminal) {
-    if (error == EPIPE) endBySignal(SIGPIPE);
-    if (error == EIO && toTerminal) endBySignal(SIGHUP);
-    endWithFailure(WRITE_ERROR, error);  // output not yet written is lost
-}
-
-// A stream that another program made non-blocking is waited for, not taken as failed.
-bool waitedUntilReady(int fd, short events) {
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    pollfd watched{fd, events, 0};
-    (void)poll(&watched, 1, -1);
-    return true;
-}
-
-// Plain output on a terminal: line ends move the cursor, every other byte shows as the glyph the
-// screen draws for it, so that none acts as a control (0x9B, say, starts a sequence on some
-// terminals).
-void appendAsGlyphs(std::vector<uint8_t>& out, const uint8_t* bytes, uint32_t count, bool utf8) {
-    std::string glyphs;
-    for (const uint8_t b : std::span(bytes, count)) {
-        if (b == '\r' || b == '\n') {
-            glyphs += static_cast<char>(b);
-        } else {
-            appendGlyph(glyphs, utf8, b);
-        }
-    }
-    out.insert(out.end(), glyphs.begin(), glyphs.end());
-}
-
-// /dev/null opened for the other direction: the stream stays as unusable as a closed one, and its
-// use fails as it would have.
-void occupyClosedStream(int fd, int direction) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) (void)open("/dev/null", direction);
-}
 
 // A terminal that is not the program's controlling terminal (a program started under setsid) is
 // read and written as a plain stream: its Ctrl+C cannot reach the program, so raw mode there
@@ -116,16 +70,15 @@ Platform& nativePlatform() {
 
 // Before anything is opened, the closed standard streams are taken, so that no pipe the program
 // opens becomes one of them by chance.
-PosixPlatform::PosixPlatform()
-    : screen_(std::make_unique<TerminalScreen>()), keyboard_(std::make_unique<TerminalKeyboard>()) {
-    occupyClosedStream(STDIN_FILENO, O_WRONLY);
-    occupyClosedStream(STDOUT_FILENO, O_RDONLY);
-    occupyClosedStream(STDERR_FILENO, O_RDONLY);
+PosixPlatform::PosixPlatform() : keyboard_(std::make_unique<TerminalKeyboard>()) {
+    occupyClosedStreams();
     inputIsTerminal_ = isControllingTerminal(STDIN_FILENO);
     outputIsTerminal_ = isControllingTerminal(STDOUT_FILENO);
     drawsScreen_ = outputIsTerminal_ && !declaresNoCursor();
-    screen_->utf8 = localeIsUtf8();
-    if (drawsScreen_) screen_->askLineFeedMode = lineFeedReturnsCarriage;
+    out_.toTerminal = outputIsTerminal_;
+    out_.utf8 = localeIsUtf8();
+    screen_ = std::make_unique<TerminalScreen>(
+        newTerminalScreen({out_.utf8, drawsScreen_ ? lineFeedReturnsCarriage : nullptr}));
     termios current{};
     if (inputIsTerminal_ && tcgetattr(STDIN_FILENO, &current) == 0 && (current.c_lflag & ISIG) != 0) {
         inputMode_ = INPUT_PROCESSED;
@@ -155,66 +108,40 @@ bool PosixPlatform::setConsoleMode(StdStream stream, uint32_t mode) {
 
 void PosixPlatform::deliverOutput() {
     const std::lock_guard lock(outputLock());
-    flushScreen();
-    flushStream();
+    deliverHeldOutput();
 }
 
-void PosixPlatform::flushStream() {
-    size_t done = 0;
-    while (done < outBuffer_.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, outBuffer_.data() + done, outBuffer_.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && (errno == EINTR || waitedUntilReady(STDOUT_FILENO, POLLOUT))) {
-            continue;
-        } else {
-            // A write that takes nothing counts as failed; waiting would never end.
-            endOnWriteFailure(n < 0 ? errno : EIO, outputIsTerminal_);
-        }
-    }
-    outBuffer_.clear();
+// With the output lock held.
+void PosixPlatform::deliverHeldOutput() {
+    flushScreen();
+    flushOutput(out_);
 }
 
 // Files and pipes get the exact bytes.
 bool PosixPlatform::writeOutput(const uint8_t* bytes, uint32_t count, uint32_t& written) {
     const std::lock_guard lock(outputLock());
-    if (outputIsTerminal_) {
-        appendAsGlyphs(outBuffer_, bytes, count, screen_->utf8);
-        if (count > 0) noteLineOpen(bytes[count - 1] != '\n');
-    } else {
-        outBuffer_.insert(outBuffer_.end(), bytes, bytes + count);
-    }
-    if (outBuffer_.size() >= OUTPUT_CHUNK) flushStream();
+    gatherOutput(out_, bytes, count);
+    if (outputIsTerminal_ && count > 0) noteLineOpen(bytes[count - 1] != sequences::LF);
     written = count;
     return true;
 }
 
+// Before a read that may wait, the user sees what was printed.
 int PosixPlatform::readInputByte() {
-    if (inPos_ < inBuffer_.size()) return inBuffer_[inPos_++];
-    if (inEnded_) return -1;
-    deliverOutput();
-    inBuffer_.resize(INPUT_CHUNK);
-    ssize_t n = 0;
-    do {
-        n = ::read(STDIN_FILENO, inBuffer_.data(), inBuffer_.size());
-    } while (n < 0 && (errno == EINTR || waitedUntilReady(STDIN_FILENO, POLLIN)));
-    if (n < 0) endWithFailure(READ_ERROR, errno);
-    inBuffer_.resize(static_cast<size_t>(n));
-    inPos_ = 0;
-    inEnded_ = n == 0;
-    return inEnded_ ? -1 : inBuffer_[inPos_++];
+    if (inputNeedsRead(in_)) deliverOutput();
+    return takeInputByte(in_);
 }
 
 void PosixPlatform::exitProcess(int status) {
     const std::lock_guard lock(outputLock());
-    deliverOutput();
+    deliverHeldOutput();
     restoreTerminal();
     _exit(status);
 }
 
 void PosixPlatform::exitWithMessage(int status, std::string_view line) {
     const std::lock_guard lock(outputLock());
-    deliverOutput();
+    deliverHeldOutput();
     restoreTerminal();
     const std::string text = std::string(line) + "\n";
     writeWithin(STDERR_FILENO, text.data(), text.size(), DELIVERY_WAIT_MS);
@@ -227,7 +154,7 @@ void PosixPlatform::exitWithMessage(int status, std::string_view line) {
 // writing. A terminal that is not held belongs to another job and gets nothing.
 void PosixPlatform::deliverAtEnding() {
     if (outputIsTerminal_ && !terminalHeld()) return;
-    writeWithin(STDOUT_FILENO, outBuffer_.data(), outBuffer_.size(), DELIVERY_WAIT_MS);
+    writeWithin(STDOUT_FILENO, out_.pending.data(), out_.pending.size(), DELIVERY_WAIT_MS);
 }
 
 // --- the terminal as the screen buffer ---
@@ -252,19 +179,20 @@ bool PosixPlatform::updateTerminalSize() {
 // Bytes made for the old size go out first, while the terminal's rows are still where they were
 // made for.
 void PosixPlatform::takeSize(WindowSize size) {
-    TerminalScreen& screen = *screen_;
-    if (size.columns == screen.terminalColumns && size.rows == screen.terminalRows) return;
+    if (isTerminalSize(*screen_, size.columns, size.rows)) return;
     sendScreenOutput();
-    takeTerminalSize(screen, size.columns, size.rows);
+    takeTerminalSize(*screen_, size.columns, size.rows);
 }
 
 bool PosixPlatform::getScreenBufferInfo(ScreenBufferInfo& info) {
-    const TerminalScreen& screen = *screen_;
-    if (!drawsScreen_ || !updateTerminalSize()) return false;
-    info.size = {static_cast<int16_t>(screen.width), static_cast<int16_t>(screen.height)};
-    info.cursor = consoleCursor(screen);
+    if (!drawsScreen_) return false;
+    const std::lock_guard lock(outputLock());  // a new size sends what was made for the old one
+    if (!updateTerminalSize()) return false;
+    const Coord size = gridSize(*screen_);
+    info.size = size;
+    info.cursor = consoleCursor(*screen_);
     info.attribute = DEFAULT_ATTRIBUTE;  // colours are the terminal's own: none is ever drawn
-    info.window = {0, 0, static_cast<int16_t>(screen.width - 1), static_cast<int16_t>(screen.height - 1)};
+    info.window = {0, 0, static_cast<int16_t>(size.x - 1), static_cast<int16_t>(size.y - 1)};
     return true;
 }
 
@@ -286,7 +214,7 @@ bool PosixPlatform::setCursorPosition(Coord at) { return drawsScreen_ && moveCur
 
 bool PosixPlatform::getCursorInfo(CursorInfo& info) {
     if (!drawsScreen_) return false;
-    info = screen_->cursorInfo;
+    info = cursorInfo(*screen_);
     return true;
 }
 
@@ -298,7 +226,7 @@ bool PosixPlatform::setCursorInfo(const CursorInfo& info) {
 
 bool PosixPlatform::setWindow(Rect window) { return drawsScreen_ && windowFits(*screen_, window); }
 
-// Everything drawn since the last flush goes out in one write. Once the program has drawn, a
+// Everything drawn since the last flush goes out in one write, with the output lock held. Once the program has drawn, a
 // change of the window's size is followed even when nothing else changed; before, the screen is
 // left alone (with no console it is never drawn). A terminal that draws no screen is still taken
 // back when the program is found in the foreground.
@@ -311,7 +239,7 @@ void PosixPlatform::flushScreen() {
         forgetTerminalContent(screen);
         sizeKnown_ = false;
     }
-    if (screen.changed || !screen.untouched) updateTerminalSize();
+    if (followsWindowSize(screen)) updateTerminalSize();
     drawTerminalScreen(screen);
     sendScreenOutput();
 }
@@ -319,19 +247,17 @@ void PosixPlatform::flushScreen() {
 // A terminal too small to show the grid gets nothing until it is larger again. The restore code
 // learns of a hidden cursor before it is hidden and of a shown one after it shows. A change of
 // size sends from wherever the console asks for the size, so the output is taken here: one writer
-// at a time, and a terminal given back (suspended, or at an ending) gets nothing, as it is drawn
-// anew once taken again.
+// at a time (the output lock is held), and a terminal given back (suspended, or at an ending) gets
+// nothing, as it is drawn anew once taken again.
 void PosixPlatform::sendScreenOutput() {
-    const std::lock_guard lock(outputLock());
     TerminalScreen& screen = *screen_;
-    if (!terminalHeld()) screen.output.clear();
-    if (screen.output.empty() || screen.tooSmall) return;
+    if (!terminalHeld()) dropOutput(screen);
+    if (!hasOutput(screen)) return;
     noteRowBelowText(rowBelowText(screen));
-    const bool hidden = !screen.terminalCursorVisible;
+    const bool hidden = terminalCursorHidden(screen);
     if (hidden) noteCursorHidden(true);
-    outBuffer_.insert(outBuffer_.end(), screen.output.begin(), screen.output.end());
-    screen.output.clear();
-    flushStream();
+    takeOutput(screen, out_.pending);
+    flushOutput(out_);
     if (!hidden) noteCursorHidden(false);
 }
 
@@ -382,17 +308,20 @@ uint16_t PosixPlatform::virtualKeyChar(uint16_t virtualKey) { return unshiftedCh
 CodePage PosixPlatform::inputCodePage() { return inputIsTerminal_ ? CodePage::Cp437 : CodePage::Utf8; }
 
 // The grid's cells reach the terminal as their glyphs only in a UTF-8 locale.
-bool PosixPlatform::showsBlockGlyphs() { return outputIsTerminal_ && screen_->utf8; }
+bool PosixPlatform::showsBlockGlyphs() { return outputIsTerminal_ && out_.utf8; }
 
 // --- sound and time ---
 
 // The terminal's bell is the tone; the wait keeps its length. With output that is not a terminal
 // the bell is left out, so that no stray byte reaches a file.
 void PosixPlatform::beep(uint32_t, uint32_t durationMs) {
-    if (drawsScreen_) {
-        screen_->output += '\a';
-    } else if (outputIsTerminal_) {
-        outBuffer_.push_back('\a');
+    {
+        const std::lock_guard lock(outputLock());  // an ending delivers the gathered bytes
+        if (drawsScreen_) {
+            ringBell(*screen_);
+        } else if (outputIsTerminal_) {
+            out_.pending.push_back(sequences::BEL);
+        }
     }
     deliverOutput();
     std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
@@ -408,13 +337,6 @@ int64_t PosixPlatform::counterValue() { return std::chrono::steady_clock::now().
 uint32_t PosixPlatform::tickCount() {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
-
-// --- messages ---
-
-void writeErrorLine(std::string_view line) {
-    const std::string text = std::string(line) + "\n";
-    (void)std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 }  // namespace platform

@@ -1,15 +1,17 @@
 // The platform on a POSIX system: the standard streams, a real terminal as the console, signals
 // as control events, and the monotonic clock.
 //
-// Its parts live in files of their own: the terminal screen's grid (terminal_screen), the keys
-// read from the terminal (terminal_keyboard), the terminal's modes (terminal_modes) and the
-// signals (signals). This class joins them into the console the program sees.
+// Its parts live in files of their own: the standard streams (standard_streams), the terminal's
+// size (window_size), the keys read from the terminal (terminal_keyboard), the terminal's modes
+// (terminal_modes) and the signals (signals); the terminal screen that makes no system call is
+// platform/terminal's (screen: its grid and renderer). This class joins them into the console the
+// program sees.
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/standard_streams.h"
 
 namespace platform {
 
@@ -54,9 +56,10 @@ public:
     void deliverOutput();
 
 private:
+    // These run with the output lock held.
+    void deliverHeldOutput();
     bool updateTerminalSize();
     void takeSize(WindowSize size);
-    void flushStream();
     void flushScreen();
     void sendScreenOutput();
     void deliverAtEnding();
@@ -68,10 +71,8 @@ private:
     uint32_t inputMode_ = 0;
     std::unique_ptr<TerminalScreen> screen_;
     std::unique_ptr<TerminalKeyboard> keyboard_;
-    std::vector<uint8_t> outBuffer_;
-    std::vector<uint8_t> inBuffer_;
-    size_t inPos_ = 0;
-    bool inEnded_ = false;
+    OutputStream out_;  // plain output, and the screen's bytes on their way to the terminal
+    InputStream in_;
 };
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/exit_status.h"
 #include "platform/posix/terminal_modes.h"
 #include "platform/posix/window_size.h"
 
@@ -30,10 +31,11 @@ constexpr size_t SIGNAL_THREAD_STACK = size_t{256} * 1024;
 
 struct SignalState {
     std::atomic<ControlHandler> handler{nullptr};
+    // Two self-pipes: a handler only writes a byte, which is async-signal-safe.
     std::array<int, 2> signalPipe{-1, -1};  // signal handlers to the dispatching thread
     std::array<int, 2> wakePipe{-1, -1};    // the dispatching thread to the wait for input
     std::function<void()> deliverGathered;
-    std::recursive_mutex outputLock;
+    std::mutex outputLock;
 };
 
 SignalState signals;
@@ -120,7 +122,7 @@ void wakeWaiter() {
 
 // The output lock for the signal thread, unless the main thread holds it longer than
 // OUTPUT_WAIT (stuck in a write that a reader does not take).
-std::unique_lock<std::recursive_mutex> waitForOutput() {
+std::unique_lock<std::mutex> waitForOutput() {
     std::unique_lock lock(signals.outputLock, std::try_to_lock);
     for (auto waited = OUTPUT_POLL; !lock.owns_lock() && waited <= OUTPUT_WAIT; waited += OUTPUT_POLL) {
         std::this_thread::sleep_for(OUTPUT_POLL);
@@ -273,13 +275,13 @@ bool installEndingHandlers(std::function<void()> deliverGathered) {
     return true;
 }
 
-std::recursive_mutex& outputLock() { return signals.outputLock; }
+std::mutex& outputLock() { return signals.outputLock; }
 
 void endBySignal(int signal) {
     restoreTerminal();
     install(signal, SIG_DFL, 0);
     (void)raise(signal);
-    _exit(128 + signal);
+    _exit(EXIT_SIGNAL_BASE + signal);
 }
 
 void setSignalControlHandler(ControlHandler handler, bool add) {

@@ -18,7 +18,7 @@ bool installEndingHandlers(std::function<void()> deliverGathered);
 // Standard output has one writer at a time: the main thread while it gathers, writes or draws,
 // the signal thread while it suspends the program or ends it. An ending waits a bounded time
 // for it and keeps it, so that nothing is drawn after the terminal is restored.
-std::recursive_mutex& outputLock();
+std::mutex& outputLock();
 
 // Ends the process by the signal's default action, the terminal restored first, so that the
 // shell sees the usual status.

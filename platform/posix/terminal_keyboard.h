@@ -8,7 +8,7 @@
 #include <deque>
 
 #include "platform/platform.h"
-#include "platform/terminal_decoder.h"
+#include "platform/terminal/decoder.h"
 
 namespace platform {
 

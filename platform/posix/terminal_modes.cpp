@@ -12,6 +12,8 @@
 #include <climits>
 #include <string_view>
 
+#include "platform/terminal/sequences.h"
+
 namespace platform {
 namespace {
 
@@ -54,15 +56,6 @@ struct Sequence {
             if (size < bytes.size()) bytes[size++] = c;
         }
     }
-    void appendNumber(int n) {
-        std::array<char, 12> digits{};
-        size_t count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n > 0);
-        while (count > 0) append({&digits[--count], 1});
-    }
 };
 
 // Resetting the scroll region homes the cursor; from the last row in use a line feed then
@@ -71,16 +64,15 @@ Sequence restoreSequence() {
     Sequence sequence;
     const int row = modes.rowBelowText;
     if (row != UNKNOWN_ROW) {
-        sequence.append("\x1b[r");
+        sequence.append(sequences::DECSTBM_RESET);
         if (row > 0) {
-            sequence.append("\x1b[");
-            sequence.appendNumber(row);
-            sequence.append(";1H\r\n");
+            sequences::appendCup(sequence, row, 1);
+            sequence.append(sequences::CR_LF);
         }
     } else if (modes.lineOpen) {
-        sequence.append("\r\n");
+        sequence.append(sequences::CR_LF);
     }
-    if (modes.cursorHidden) sequence.append("\x1b[?25h");
+    if (modes.cursorHidden) sequence.append(sequences::DECTCEM_SHOW);
     return sequence;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/exit_status.h"
 #include "platform/failure_message.h"
 #include "platform/windows/control_events.h"
 #include "platform/windows/wide_text.h"
@@ -14,12 +15,11 @@ namespace {
 
 constexpr size_t OUTPUT_CHUNK = size_t{64} * 1024;
 constexpr DWORD INPUT_CHUNK = 64 * 1024;
-// The status a POSIX shell shows for a program ended by SIGPIPE.
-constexpr unsigned READER_GONE_STATUS = 141;
-constexpr unsigned FAILURE_STATUS = 1;
+// The status a POSIX shell shows for a program ended by SIGPIPE (13 there).
+constexpr unsigned READER_GONE_STATUS = EXIT_SIGNAL_BASE + 13;
 
 [[noreturn]] void endWithError(std::string_view what, DWORD error) {
-    endWithMessage(FAILURE_STATUS, failureMessage(what, errorText(error)));
+    endWithMessage(EXIT_FAILURE_OF_SYSTEM, failureMessage(what, errorText(error)));
 }
 
 // Windows says ERROR_NO_DATA for a pipe whose reader has gone; Wine says ERROR_PIPE_NOT_CONNECTED.

@@ -35,6 +35,9 @@ TARGETS = {
     "wait_cpu_percent": Target("<", 1, "{:g} % of a core"),
     "wait_wakeups": Target("<=", 5),  # over 3 s of the wait
     "key_latency_ms": Target("<", 5, "{:g} ms"),  # median, a key's arrival to the program's answer
+    # the worst lone Esc: held back for the rest of a sequence, then released well before the
+    # 300 ms that a sequence cut by a slow link is waited for
+    "lone_esc_ms": Target("<", 200, "{:g} ms"),
     # scripts/measure_terminal_output.py (tmux) and bench/terminal_bench
     "terminal_bytes_per_text_byte": Target("<=", 1.25, "{:g}x text"),
     "writes_beyond_keys": Target("<=", 1, "keys + {:g}"),  # a round's write calls, less its keys

@@ -286,7 +286,7 @@ TEST_F(ScreenTest, WithoutAScreenTheQueriesGiveTheNoConsoleAnswers) {
         uint32_t placedOutside;  // placeCursor(30, 1, 0)
     };
     const Case cases[] = {
-        {"redirected output", [this] { console.outputIsConsole = false; }, {0, 0}, 0x0'01'01, 0x0'00'00},
+        {"redirected output", [this] { openRedirectedOutput(); }, {0, 0}, 0x0'01'01, 0x0'00'00},
         {"a one-row window",
          [this] {
              openConsole(20, 1, 1);

@@ -11,6 +11,7 @@
 #include "platform/keyboard_layout.h"
 #include "quiz/quiz.h"
 #include "random/random.h"
+#include "random/random_internal.h"
 #include "tests/console_fixture.h"
 
 namespace {
@@ -183,9 +184,8 @@ namespace {
 class ConsoleReplayTest : public ConsoleFixture<> {
 protected:
     void SetUp() override {
-        ConsoleFixture::SetUp();
+        openRedirectedOutput();  // plain output keeps the check on the printed bytes simple
         resetQuizState();
-        console.outputIsConsole = false;  // plain output keeps the check on the printed bytes simple
     }
 };
 
@@ -210,7 +210,7 @@ TEST_F(ConsoleReplayTest, TheWaitSleepsUntilAKeyArrives) {
 }
 
 TEST_F(ConsoleReplayTest, ACloseRequestEndsTheWait) {
-    pollKey();  // the control handler is installed by the first poll
+    setUpKeyboard();
     console.onIdle = [&] { console.raiseControlEvent(platform::control_event::Close); };
     waitForReplayKey();
     EXPECT_EQ(pollKey(), "");

@@ -8,8 +8,9 @@
 
 #include "console/console_state.h"
 #include "console/keys.h"
+#include "console/keys_internal.h"
 #include "platform/keyboard_layout.h"
-#include "platform/terminal_decoder.h"
+#include "platform/terminal/decoder.h"
 #include "platform/testing/memory_console.h"
 
 namespace {

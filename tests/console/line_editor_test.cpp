@@ -9,6 +9,7 @@
 
 #include "console/console_state.h"
 #include "console/line_editor.h"
+#include "console/line_editor_internal.h"
 #include "console/print.h"
 #include "console/screen.h"
 #include "platform/keyboard_layout.h"

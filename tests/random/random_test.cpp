@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "random/random.h"
+#include "random/random_internal.h"
 #include "tests/console_fixture.h"
 
 namespace {

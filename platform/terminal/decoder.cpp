@@ -5,15 +5,15 @@
 // an escape sequence (decodeSequence, looked up in SEQUENCE_KEYS by sequenceKey), a C1 control, a
 // UTF-8 character (decodeUtf8) or a plain byte (keyForByte); strings and overlong sequences are
 // passed over (skipInString, skipInSequence). The tables of keys and byte forms are at the top.
-#include "platform/terminal_decoder.h"
+#include "platform/terminal/decoder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 
-#include "platform/code_page_437.h"
 #include "platform/keyboard_layout.h"
+#include "platform/terminal/glyphs.h"
 
 namespace platform {
 namespace {
@@ -81,7 +81,7 @@ constexpr auto SEQUENCE_KEYS = std::to_array<SequenceKey>({
     {Introducer::Either, 'Q', 0, functionKey(2)},
     {Introducer::Either, 'R', 0, functionKey(3)},
     {Introducer::Either, 'S', 0, functionKey(4)},
-    {Introducer::Csi, 'Z', 0, {vk::Tab, 15, '\t', key_state::Shift}},
+    {Introducer::Csi, 'Z', 0, {vk::Tab, scan_code::Tab, '\t', key_state::Shift}},
     // rxvt: Shift+arrows as CSI a to d, Ctrl+arrows as SS3 a to d.
     {Introducer::Csi, 'a', 0, cursorKey(vk::Up, scan_code::Up, key_state::Shift)},
     {Introducer::Csi, 'b', 0, cursorKey(vk::Down, scan_code::Down, key_state::Shift)},
@@ -118,12 +118,12 @@ constexpr auto SEQUENCE_KEYS = std::to_array<SequenceKey>({
     {Introducer::LinuxConsole, 'D', 0, functionKey(4)},
     {Introducer::LinuxConsole, 'E', 0, functionKey(5)},
     // The keypad in application mode, which a program before us may have left on.
-    {Introducer::Ss3, 'M', 0, {vk::Return, 28, '\r', key_state::Enhanced}},
+    {Introducer::Ss3, 'M', 0, {vk::Return, scan_code::Enter, '\r', key_state::Enhanced}},
     {Introducer::Ss3, 'j', 0, {vk::Multiply, scan_code::KeypadMultiply, '*', 0}},
     {Introducer::Ss3, 'k', 0, {vk::Add, scan_code::KeypadPlus, '+', 0}},
     {Introducer::Ss3, 'm', 0, {vk::Subtract, scan_code::KeypadMinus, '-', 0}},
     {Introducer::Ss3, 'n', 0, {vk::Decimal, scan_code::Delete, '.', 0}},
-    {Introducer::Ss3, 'o', 0, {vk::Divide, 53, '/', key_state::Enhanced}},
+    {Introducer::Ss3, 'o', 0, {vk::Divide, scan_code::Slash, '/', key_state::Enhanced}},
     {Introducer::Ss3, 'p', 0, keypadDigit(0)},
     {Introducer::Ss3, 'q', 0, keypadDigit(1)},
     {Introducer::Ss3, 'r', 0, keypadDigit(2)},

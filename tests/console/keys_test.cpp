@@ -9,6 +9,7 @@
 
 #include "console/console_state.h"
 #include "console/keys.h"
+#include "console/keys_internal.h"
 #include "platform/keyboard_layout.h"
 #include "platform/platform.h"
 #include "tests/console_fixture.h"
@@ -148,8 +149,8 @@ TEST_F(KeysTest, KeysBeyondTheRingWaitInTheConsoleQueue) {
 }
 
 TEST_F(KeysTest, CloseRequestsBecomeAltF4AndOtherControlEventsAreDeclined) {
-    EXPECT_FALSE(console.raiseControlEvent(platform::control_event::Close)) << "installed before the first poll";
-    EXPECT_EQ(pollKey(), "");
+    EXPECT_FALSE(console.raiseControlEvent(platform::control_event::Close)) << "offered before the keyboard's set-up";
+    setUpKeyboard();
     struct Case {
         uint32_t type;
         bool handled;
@@ -174,7 +175,7 @@ TEST_F(KeysTest, CloseRequestsBecomeAltF4AndOtherControlEventsAreDeclined) {
 TEST_F(KeysTest, CloseKeysFromAnotherThreadMixWithTypedKeys) {
     constexpr int closes = 300;
     constexpr size_t typedCount = 200;
-    pollKey();
+    setUpKeyboard();
     std::atomic<bool> closerDone{false};
     std::thread closer([&] {
         for (int i = 0; i < closes; ++i) console.raiseControlEvent(platform::control_event::Close);

@@ -1,5 +1,5 @@
-// Code page 437 and Unicode, both ways, and UTF-8 for the terminal.
-#include "platform/code_page_437.h"
+// Code page 437 and Unicode, both ways, and the glyphs as a terminal is sent them.
+#include "platform/terminal/glyphs.h"
 
 #include <array>
 
@@ -65,6 +65,17 @@ void appendUtf8(std::string& out, char32_t codePoint) {
         out += static_cast<char>(0xE0 | (codePoint >> 12));
         out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+// The code page maps every control byte to a picture (byte 0 to a space), so no cell can reach
+// the terminal as a control character.
+void appendGlyph(std::string& out, bool utf8, uint8_t cell) {
+    const char32_t glyph = cp437ToUnicode(cell);
+    if (glyph < 0x80 || utf8) {
+        appendUtf8(out, glyph);
+    } else {
+        out += '?';
     }
 }
 

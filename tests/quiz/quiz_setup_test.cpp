@@ -9,7 +9,7 @@
 #include "console/console_state.h"
 #include "platform/testing/memory_console.h"
 #include "quiz/quiz.h"
-#include "random/random.h"
+#include "random/random_internal.h"
 
 namespace {
 

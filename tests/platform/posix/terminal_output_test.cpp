@@ -17,7 +17,7 @@
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_modes.h"
-#include "tests/pty_child.h"
+#include "tests/platform/posix/pty_child.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/console_setup.h"
 #include "console/console_state.h"
 #include "console/print.h"
 #include "console/screen.h"
@@ -29,6 +30,7 @@
 #include "platform/windows/control_events.h"
 #include "platform/windows/windows_platform.h"
 #include "random/random.h"
+#include "random/random_internal.h"
 
 namespace {
 
@@ -324,6 +326,7 @@ const std::vector<Drawing> DRAWINGS = {
 std::vector<std::string> drawOn(Platform& console, const std::function<ConsoleImage()>& image) {
     resetConsoleState();
     platform::setPlatform(&console);
+    setUpConsole();
     std::vector<std::string> images;
     for (const Drawing& drawing : DRAWINGS) {
         drawing.run(console);
@@ -385,6 +388,7 @@ TEST_F(WindowsScreen, AWindowTheUserMovedGoesBackWhenTheProgramLooks) {
     platform::WindowsPlatform windows;
     resetConsoleState();
     platform::setPlatform(&windows);
+    setUpConsole();
     print(lines(15));
     clearScreen(CLEAR_DEFAULT);
     print("Name the capital of Peru\r\n? L");
@@ -457,6 +461,7 @@ TEST_F(WindowsScreen, AClearKeepsTheTextOnViewAboveTheWindow) {
         platform::WindowsPlatform windows;
         resetConsoleState();
         platform::setPlatform(&windows);
+        setUpConsole();
         clearScreen(CLEAR_DEFAULT);
 
         const SMALL_RECT window = windowOf(real.handle());

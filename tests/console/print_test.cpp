@@ -60,10 +60,7 @@ public:
 
 class ShortWritesTest : public ConsoleFixture<ShortWriteConsole> {
 protected:
-    void SetUp() override {
-        ConsoleFixture::SetUp();
-        console.outputIsConsole = false;
-    }
+    void SetUp() override { openRedirectedOutput(); }
 };
 
 TEST_F(ShortWritesTest, PartialWritesAreContinuedAndFailuresDropTheRest) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console_state.h"
 #include "console/input_field.h"
+#include "console/input_field_internal.h"
 #include "tests/console_fixture.h"
 
 namespace {
@@ -14,10 +14,9 @@ class InputFieldTest : public ConsoleFixture<> {
 protected:
     void SetUp() override { openRedirected(); }
 
-    // Every answer a typed line gives: the line editor leaves it in the input context.
+    // Every answer a typed line gives, as the line editor hands it over.
     Text typedAnswer(const std::string& line) {
-        InputContext& input = consoleState().input;
-        input = InputContext{false, line, 0};
+        beginTypedAnswer(line);
         Text answer;
         inputString(answer);
         return answer;
@@ -27,7 +26,7 @@ protected:
     std::vector<Text> streamAnswers(const std::string& bytes, int count) {
         openRedirected();
         console.stdinBytes = bytes;
-        consoleState().input.stream = true;
+        beginStreamAnswer();
         std::vector<Text> answers(count);
         for (Text& answer : answers) inputString(answer);
         return answers;
@@ -109,7 +108,7 @@ TEST_F(InputFieldTest, AnswersAfterTheEndOfTheInputWereNeverGiven) {
     for (const Case& c : cases) {
         openRedirected();
         console.stdinBytes = c.bytes;
-        consoleState().input.stream = true;
+        beginStreamAnswer();
         std::vector<bool> given;
         for (size_t k = 0; k < c.given.size(); ++k) {
             Text answer;
@@ -145,7 +144,7 @@ TEST_F(InputFieldTest, RedirectedBeginInputWritesNothing) {
 }
 
 TEST_F(InputFieldTest, PutBackHoldsFourBytesAtMost) {
-    consoleState().input.stream = true;
+    beginStreamAnswer();
     console.stdinBytes = std::string(1, 'z');  // not a literal: GCC 12 at -O3 warns falsely of an overlap
     for (uint8_t b : {'a', 'b', 'c', 'd', 'e'}) putBackInputByte(b);
     std::string read;

@@ -7,17 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/code_page_437.h"
-#include "platform/posix/terminal_screen.h"
+#include "platform/terminal/glyphs.h"
+#include "platform/terminal/screen.h"
 
 namespace {
 
+using platform::at;
 using platform::Cell;
 using platform::Coord;
 using platform::Rect;
 using platform::TerminalScreen;
-
-Coord at(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
 
 // Cursor motion, erasing, deleting characters, a scroll region with line feeds that scroll,
 // deferred wrap at the right edge and a scroll-back. Anything else it is sent is an error.
@@ -193,9 +192,8 @@ struct ModelTerminal {
     }
 };
 
-TerminalScreen newScreen(int width, int height, bool utf8 = true) {
-    TerminalScreen screen;
-    screen.utf8 = utf8;
+TerminalScreen newScreen(int width, int height, bool utf8 = true, bool (*askLineFeedMode)() = nullptr) {
+    TerminalScreen screen = platform::newTerminalScreen({utf8, askLineFeedMode});
     platform::resizeTerminalScreen(screen, width, height);
     return screen;
 }
@@ -203,24 +201,25 @@ TerminalScreen newScreen(int width, int height, bool utf8 = true) {
 std::string flush(TerminalScreen& screen) {
     platform::drawTerminalScreen(screen);
     std::string out;
-    out.swap(screen.output);
+    out.swap(screen.renderer.output);
     return out;
 }
 
 char32_t expectedGlyph(const TerminalScreen& screen, int16_t cell) {
     const char32_t glyph = platform::cp437ToUnicode(static_cast<uint8_t>(cell));
-    return screen.utf8 || glyph < 0x80 ? glyph : U'?';
+    return screen.renderer.traits.utf8 || glyph < 0x80 ? glyph : U'?';
 }
 
 // Sends the flush to the model and checks that it now shows the grid and the cursor.
 void flushAndCompare(TerminalScreen& screen, ModelTerminal& terminal) {
-    ASSERT_EQ(terminal.width, screen.width);
-    ASSERT_EQ(terminal.height, screen.height);
+    const platform::Grid& grid = screen.grid;
+    ASSERT_EQ(terminal.width, grid.width);
+    ASSERT_EQ(terminal.height, grid.height);
     terminal.feed(flush(screen));
     ASSERT_TRUE(terminal.errors.empty()) << terminal.errors.front();
-    for (int y = 0; y < screen.height; ++y) {
-        for (int x = 0; x < screen.width; ++x) {
-            const int16_t cell = screen.wanted[static_cast<size_t>(y) * screen.stride + x];
+    for (int y = 0; y < grid.height; ++y) {
+        for (int x = 0; x < grid.width; ++x) {
+            const int16_t cell = grid.wanted[static_cast<size_t>(y) * grid.stride + x];
             if (cell == platform::UNKNOWN_CELL) continue;
             ASSERT_EQ(terminal.rows[static_cast<size_t>(y)][static_cast<size_t>(x)], expectedGlyph(screen, cell))
                 << "cell " << x << "," << y;
@@ -229,7 +228,7 @@ void flushAndCompare(TerminalScreen& screen, ModelTerminal& terminal) {
     EXPECT_EQ(terminal.x, platform::consoleCursor(screen).x);
     EXPECT_EQ(terminal.y, platform::consoleCursor(screen).y);
     EXPECT_FALSE(terminal.wrapPending);
-    EXPECT_EQ(terminal.cursorVisible, screen.cursorInfo.visible);
+    EXPECT_EQ(terminal.cursorVisible, grid.cursorInfo.visible);
     EXPECT_EQ(terminal.regionTop, 0);
     EXPECT_EQ(terminal.regionBottom, terminal.height - 1);
 }
@@ -242,8 +241,8 @@ void store(TerminalScreen& screen, const std::string& text, int x, int y) {
 
 // Scrolls the whole screen up by n as the screen writer does.
 void scrollWhole(TerminalScreen& screen, int n) {
-    const Rect rows{0, static_cast<int16_t>(n), static_cast<int16_t>(screen.width - 1),
-                    static_cast<int16_t>(screen.height - 1)};
+    const Rect rows{0, static_cast<int16_t>(n), static_cast<int16_t>(screen.grid.width - 1),
+                    static_cast<int16_t>(screen.grid.height - 1)};
     ASSERT_TRUE(platform::scrollCells(screen, rows, at(0, 0), ' '));
 }
 
@@ -344,15 +343,6 @@ TEST(TerminalScreen, GlyphsAreCodePage437AndNeverControlBytes) {
     }
 }
 
-TEST(TerminalScreen, CodePageRoundTrip) {
-    for (int byte = 1; byte < 256; ++byte) {
-        EXPECT_EQ(platform::unicodeToCp437(platform::cp437ToUnicode(static_cast<uint8_t>(byte))), byte);
-    }
-    EXPECT_EQ(platform::unicodeToCp437(U'ß'), 0xE1);
-    EXPECT_EQ(platform::unicodeToCp437(U'\n'), '\n');
-    EXPECT_EQ(platform::unicodeToCp437(U'中'), -1);
-}
-
 TEST(TerminalScreen, SendsOnlyWhatChanged) {
     TerminalScreen screen = newScreen(80, 25);
     for (int y = 0; y < 25; ++y) platform::fillCells(screen, ' ', 80, at(0, y));
@@ -401,8 +391,7 @@ bool askLineFeedMode() {
 // asked at the first line feed that moves the cursor after each drawing, and only then.
 TEST(TerminalScreen, TheLineFeedModeIsAskedAgainAfterEachDrawingOnlyWhenALineFeedMoves) {
     lineFeedMode = {};
-    TerminalScreen screen = newScreen(20, 4);
-    screen.askLineFeedMode = askLineFeedMode;
+    TerminalScreen screen = newScreen(20, 4, true, askLineFeedMode);
     store(screen, "ab", 0, 0);
     platform::moveCursor(screen, at(2, 0));
     EXPECT_EQ(flush(screen), "\x1b[Hab");
@@ -516,8 +505,8 @@ TEST(TerminalScreen, RedrawsEverythingAfterResizeOrResume) {
 
 // Blanks every row, the bottom one first, as the screen writer clears the screen.
 void clearAll(TerminalScreen& screen) {
-    for (int y = screen.height - 1; y >= 0; --y) {
-        platform::fillCells(screen, ' ', static_cast<uint32_t>(screen.width), at(0, y));
+    for (int y = screen.grid.height - 1; y >= 0; --y) {
+        platform::fillCells(screen, ' ', static_cast<uint32_t>(screen.grid.width), at(0, y));
     }
     platform::moveCursor(screen, at(0, 0));
 }
@@ -527,7 +516,7 @@ void clearAll(TerminalScreen& screen) {
 void writeLines(TerminalScreen& screen, const std::vector<std::string>& lines) {
     int row = -1;
     for (const std::string& line : lines) {
-        if (row == screen.height - 1) {
+        if (row == screen.grid.height - 1) {
             scrollWhole(screen, 1);
         } else {
             ++row;
@@ -561,7 +550,7 @@ TEST(TerminalScreen, ResizesAsTheTerminalDoes) {
     for (const int height : heights) {
         terminal.resize(20, height);
         const std::vector<std::u32string> before = terminal.rows;
-        const bool shrunk = height < screen.height;
+        const bool shrunk = height < screen.grid.height;
         platform::resizeTerminalScreen(screen, 20, height);
         flushAndCompare(screen, terminal);
         if (HasFatalFailure()) return;
@@ -574,7 +563,7 @@ TEST(TerminalScreen, ResizesAsTheTerminalDoes) {
     }
     // Rows below the cursor are the first to go when the window shrinks, as the terminal drops
     // them: here all the blank rows under the answer, so the text stays where it is.
-    EXPECT_EQ(screen.cursor.y, 1);
+    EXPECT_EQ(screen.grid.cursor.y, 1);
     terminal.resize(20, 2);
     platform::resizeTerminalScreen(screen, 20, 2);
     flushAndCompare(screen, terminal);
@@ -670,8 +659,7 @@ TEST(TerminalScreen, ACharacterTakenOutOfARowIsTheTerminalsDelete) {
         {{"? abcdefghij", "klm"}, 5, {"? abdefghijk", "lm "}, at(4, 0), ""},  // text wrapped onto the next row
     };
     for (const Case& c : cases) {
-        TerminalScreen screen;
-        screen.utf8 = true;
+        TerminalScreen screen = platform::newTerminalScreen({true});
         platform::takeTerminalSize(screen, 12, 3);
         ModelTerminal terminal(12, 3);
         clearAll(screen);
@@ -696,8 +684,7 @@ TEST(TerminalScreen, ACharacterTakenOutOfARowIsTheTerminalsDelete) {
 // so that the console stays a console. Once the terminal is larger again all is drawn, and the text
 // is all there, between the scroll-back and the screen.
 TEST(TerminalScreen, TooSmallTerminalWaits) {
-    TerminalScreen screen;
-    screen.utf8 = true;
+    TerminalScreen screen = platform::newTerminalScreen({true});
     platform::takeTerminalSize(screen, 20, 4);
     ModelTerminal terminal(20, 4);
     clearAll(screen);
@@ -710,12 +697,12 @@ TEST(TerminalScreen, TooSmallTerminalWaits) {
     for (const auto& [columns, rows] : {std::pair{1, 1}, {20, 1}, {1, 4}}) {
         terminal.resize(columns, rows);
         platform::takeTerminalSize(screen, columns, rows);
-        EXPECT_EQ(screen.width, std::max(columns, 2));
-        EXPECT_EQ(screen.height, std::max(rows, 2));
+        EXPECT_EQ(screen.grid.width, std::max(columns, 2));
+        EXPECT_EQ(screen.grid.height, std::max(rows, 2));
         platform::moveCursor(screen, at(1, 1));
-        const std::string held = screen.output;  // bytes made meanwhile wait, as the platform keeps them
+        const std::string held = screen.renderer.output;  // bytes made meanwhile wait, as the platform keeps them
         platform::drawTerminalScreen(screen);
-        EXPECT_EQ(screen.output, held) << columns << "x" << rows << ": nothing drawn";
+        EXPECT_EQ(screen.renderer.output, held) << columns << "x" << rows << ": nothing drawn";
     }
     terminal.resize(20, 4);
     platform::takeTerminalSize(screen, 20, 4);
@@ -728,9 +715,9 @@ TEST(TerminalScreen, TooSmallTerminalWaits) {
 TEST(TerminalScreen, HugeTerminalUsesABoundedGrid) {
     TerminalScreen screen;
     platform::takeTerminalSize(screen, 32767, 32767);
-    EXPECT_EQ(screen.width, platform::MAX_GRID_COLUMNS);
-    EXPECT_EQ(screen.height, platform::MAX_GRID_ROWS);
-    EXPECT_LE(screen.wanted.size() + screen.shown.size(), size_t{2} * 1024 * 512);
+    EXPECT_EQ(screen.grid.width, platform::MAX_GRID_COLUMNS);
+    EXPECT_EQ(screen.grid.height, platform::MAX_GRID_ROWS);
+    EXPECT_LE(screen.grid.wanted.size() + screen.renderer.shown.size(), size_t{2} * 1024 * 512);
     store(screen, "x", 0, 0);
     EXPECT_EQ(flush(screen), "\x1b[32256;1Hx\r");
     scrollWhole(screen, 1);

@@ -1,4 +1,5 @@
-// Code page 437, the PC's character set, as Unicode code points.
+// The glyphs of code page 437, the PC's character set, which the console's cells hold: as Unicode
+// code points, and as the bytes a terminal is sent for them.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +18,9 @@ int unicodeToCp437(char32_t codePoint);
 
 // Appends the UTF-8 bytes of a code page 437 glyph (a code point below U+10000).
 void appendUtf8(std::string& out, char32_t codePoint);
+
+// Appends a cell's code page 437 byte as a terminal shows it: its glyph, as UTF-8 or, without
+// UTF-8, as ASCII with '?' for the rest. No byte reaches the terminal as a control character.
+void appendGlyph(std::string& out, bool utf8, uint8_t cell);
 
 }  // namespace platform
