@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/utf8.h"
+
 namespace {
 
 // A name up to this long is shown whole; a longer one as its start and its last NAME_END_SHOWN
@@ -20,28 +22,8 @@ struct NamedEscape {
 
 constexpr std::array<NamedEscape, 4> NAMED_ESCAPES{{{'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\x1b', "\\e"}}};
 
-// The first bytes of a UTF-8 character of two to four bytes and the range its second byte may
-// take; the bytes after the second are 0x80 to 0xBF. Overlong forms, surrogates and the C1
-// controls (U+0080 to U+009F, which some terminals obey) are not shown as text.
-struct Utf8Lead {
-    uint8_t first;
-    uint8_t last;
-    size_t length;
-    uint8_t secondMin;
-    uint8_t secondMax;
-};
-
-constexpr std::array<Utf8Lead, 9> UTF8_LEADS{{
-    {0xC2, 0xC2, 2, 0xA0, 0xBF},
-    {0xC3, 0xDF, 2, 0x80, 0xBF},
-    {0xE0, 0xE0, 3, 0xA0, 0xBF},
-    {0xE1, 0xEC, 3, 0x80, 0xBF},
-    {0xED, 0xED, 3, 0x80, 0x9F},
-    {0xEE, 0xEF, 3, 0x80, 0xBF},
-    {0xF0, 0xF0, 4, 0x90, 0xBF},
-    {0xF1, 0xF3, 4, 0x80, 0xBF},
-    {0xF4, 0xF4, 4, 0x80, 0x8F},
-}};
+// The C1 controls (U+0080 to U+009F), which some terminals obey, are not shown as text.
+constexpr char32_t FIRST_SHOWN_ABOVE_ASCII = 0xA0;
 
 bool inRange(char c, uint8_t low, uint8_t high) {
     const auto byte = static_cast<uint8_t>(c);
@@ -51,14 +33,8 @@ bool inRange(char c, uint8_t low, uint8_t high) {
 // The length of the printable character that `text` starts with, 0 when it starts with none.
 size_t printableLength(std::string_view text) {
     if (inRange(text[0], ' ', '~')) return 1;
-    const auto* lead =
-        std::ranges::find_if(UTF8_LEADS, [&](const Utf8Lead& l) { return inRange(text[0], l.first, l.last); });
-    if (lead == UTF8_LEADS.end() || text.size() < lead->length || !inRange(text[1], lead->secondMin, lead->secondMax)) {
-        return 0;
-    }
-    const std::string_view rest = text.substr(2, lead->length - 2);
-    const bool whole = std::ranges::all_of(rest, [](char c) { return inRange(c, 0x80, 0xBF); });
-    return whole ? lead->length : 0;
+    const platform::Utf8Char c = platform::readUtf8(text);
+    return c.codePoint && *c.codePoint >= FIRST_SHOWN_ABOVE_ASCII ? c.length : 0;
 }
 
 std::string escaped(char c) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/utf8.h"
 #include "quiz/quiz.h"
 
 namespace {
@@ -96,43 +97,21 @@ Text foldBytes(std::string_view text, const FoldTable& folds) {
     return out;
 }
 
-// The length of the UTF-8 character a lead byte begins, 0 for a byte that begins none.
-size_t utf8Length(uint8_t lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// The code point of the UTF-8 character of `length` bytes at the start of s, none when it is not
-// one.
-std::optional<char32_t> utf8CodePoint(std::string_view s, size_t length) {
-    if (length == 0 || length > s.size()) return std::nullopt;
-    char32_t codePoint = static_cast<uint8_t>(s[0]) & (0x7F >> (length == 1 ? 0 : length));
-    for (size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<uint8_t>(s[i]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    return codePoint;
-}
-
 // UTF-8 folded a character at a time; none when the text is not UTF-8.
 std::optional<Text> foldUtf8(std::string_view text) {
     Text out;
     while (!text.empty()) {
-        const size_t length = utf8Length(static_cast<uint8_t>(text[0]));
-        const std::optional<char32_t> codePoint = utf8CodePoint(text, length);
-        if (!codePoint) return std::nullopt;
-        const bool combining = *codePoint >= COMBINING_FIRST && *codePoint <= COMBINING_LAST;
-        const std::optional<char> letter = *codePoint <= 0xFF ? foldedLetter(*codePoint, LATIN1_FOLDS) : std::nullopt;
+        const platform::Utf8Char c = platform::readUtf8(text);
+        if (!c.codePoint) return std::nullopt;
+        const char32_t codePoint = *c.codePoint;
+        const bool combining = codePoint >= COMBINING_FIRST && codePoint <= COMBINING_LAST;
+        const std::optional<char> letter = codePoint <= 0xFF ? foldedLetter(codePoint, LATIN1_FOLDS) : std::nullopt;
         if (letter) {
             out += *letter;
         } else if (!combining) {
-            out += text.substr(0, length);
+            out += text.substr(0, c.length);
         }
-        text.remove_prefix(length);
+        text.remove_prefix(c.length);
     }
     return out;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/keyboard_layout.h"
 #include "platform/terminal/glyphs.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -149,24 +150,6 @@ constexpr int LARGEST_MODIFIER = 16;
 constexpr std::array<std::pair<int, uint32_t>, 4> MODIFIER_BITS{
     {{1, key_state::Shift}, {2, key_state::LeftAlt}, {4, key_state::LeftCtrl}, {8, key_state::LeftAlt}}};
 
-// The leading bytes of UTF-8, with the range the second byte must lie in; the ranges leave out
-// overlong forms, surrogates and code points above U+10FFFF.
-struct Utf8Form {
-    uint8_t firstLead, lastLead;
-    size_t length;
-    uint8_t secondLow, secondHigh;
-};
-constexpr std::array<Utf8Form, 8> UTF8_FORMS{{
-    {0xC2, 0xDF, 2, 0x80, 0xBF},
-    {0xE0, 0xE0, 3, 0xA0, 0xBF},
-    {0xE1, 0xEC, 3, 0x80, 0xBF},
-    {0xED, 0xED, 3, 0x80, 0x9F},
-    {0xEE, 0xEF, 3, 0x80, 0xBF},
-    {0xF0, 0xF0, 4, 0x90, 0xBF},
-    {0xF1, 0xF3, 4, 0x80, 0xBF},
-    {0xF4, 0xF4, 4, 0x80, 0x8F},
-}};
-
 enum class Outcome { Key, Nothing, Incomplete };
 
 struct Decoded {
@@ -209,30 +192,6 @@ PcKey glyphKey(char32_t codePoint) {
     const int byte = unicodeToCp437(codePoint);
     if (byte < 0x20 || byte == 0x7F) return unreadableKey();
     return {0, 0, static_cast<uint8_t>(byte), 0};
-}
-
-// The UTF-8 character at the start of s. An unreadable stretch of bytes has no code point.
-struct Utf8Char {
-    bool complete = true;  // false: the bytes so far may still become a character
-    size_t length = 0;
-    std::optional<char32_t> codePoint;
-};
-
-Utf8Char readUtf8(std::string_view s, bool flush) {
-    const auto lead = static_cast<uint8_t>(s[0]);
-    const auto form = std::ranges::find_if(
-        UTF8_FORMS, [lead](const Utf8Form& f) { return lead >= f.firstLead && lead <= f.lastLead; });
-    if (form == UTF8_FORMS.end()) return {true, 1, std::nullopt};
-    char32_t codePoint = lead & (0x7F >> form->length);
-    for (size_t i = 1; i < form->length; ++i) {
-        if (i == s.size()) return {flush, i, std::nullopt};
-        const auto next = static_cast<uint8_t>(s[i]);
-        const uint8_t low = i == 1 ? form->secondLow : 0x80;
-        const uint8_t high = i == 1 ? form->secondHigh : 0xBF;
-        if (next < low || next > high) return {true, i, std::nullopt};
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    return {true, form->length, codePoint};
 }
 
 // The C1 control a character stands for, 0 for none: the code points 0x80 to 0x9F, and the bytes
@@ -352,8 +311,8 @@ Decoded decodeControl(uint8_t control, std::string_view s, size_t start, bool fl
 
 // A character, or the C1 control it stands for. One unreadable stretch of bytes is one '?'.
 Decoded decodeUtf8(std::string_view s, bool flush) {
-    const Utf8Char c = readUtf8(s, flush);
-    if (!c.complete) return INCOMPLETE;
+    const Utf8Char c = readUtf8(s);
+    if (c.cut && !flush) return INCOMPLETE;
     const uint8_t control = c1ControlOf(static_cast<uint8_t>(s[0]), c);
     if (control != 0) return decodeControl(control, s, c.length, flush);
     return keyOf(c.codePoint ? glyphKey(*c.codePoint) : unreadableKey(), c.length);
@@ -401,8 +360,8 @@ Decoded skipInString(std::string_view s) {
     }
     if (std::ranges::find(STRING_ENDS, s[0]) != STRING_ENDS.end()) return passOver(1, Skipping::Nothing);
     if (lead < 0x80) return isStringByte(lead) ? passOver(1, Skipping::String) : passOver(0, Skipping::Nothing);
-    const Utf8Char c = readUtf8(s, false);
-    if (!c.complete) return INCOMPLETE;
+    const Utf8Char c = readUtf8(s);
+    if (c.cut) return INCOMPLETE;
     if (c1ControlOf(lead, c) == C1_ST) return passOver(c.length, Skipping::Nothing);
     return c.codePoint ? passOver(c.length, Skipping::String) : passOver(0, Skipping::Nothing);
 }
