@@ -11,12 +11,29 @@
 # must not depend on what ran before it.
 set -eu
 
-start() {
-  mkdir -p "$WINEPREFIX"
+fresh_server() {
   wineserver -k </dev/null >/dev/null 2>&1 || true
   wineserver -w </dev/null >/dev/null 2>&1 || true
-  wineserver -p </dev/null >/dev/null 2>&1
-  wine wineboot -i </dev/null >/dev/null 2>&1
+  wineserver -p </dev/null >"$log" 2>&1 && wine wineboot -i </dev/null >>"$log" 2>&1
+}
+
+# Now and then, right after a server with programs in it was ended, the new one fails to come up;
+# a second try a moment later does. What the last try said is shown when all fail.
+start() {
+  mkdir -p "$WINEPREFIX"
+  log=$(mktemp)
+  tries=0
+  until fresh_server; do
+    tries=$((tries + 1))
+    if [ "$tries" -eq 3 ]; then
+      echo "wine_server.sh: no fresh Wine server after $tries tries:" >&2
+      cat "$log" >&2
+      rm -f "$log"
+      return 1
+    fi
+    sleep 1
+  done
+  rm -f "$log"
 }
 
 stop() {
